@@ -1,0 +1,39 @@
+#include "app/door_program.h"
+
+#include "app/framing_screens.h"
+#include "app/main_menu.h"
+#include "app/review_record.h"
+#include "console/console_utils.h"
+#include "console/local_ansi.h"
+#include "platform/clock.h"
+#include "platform/crt.h"
+#include "platform/program.h"
+#include "serial/serial_port.h"
+#include "session/door_output.h"
+#include "session/door_start.h"
+#include "session/door_status.h"
+
+namespace sonavex {
+
+void door_program_startup() {
+  crt_reset();
+  serial_init_defaults();
+  console_utils_init();
+  local_ansi_init();
+}
+
+void door_program_run() {
+  door_start("sonx.ctl");
+  door_set_display_name("Sonavex Version 2.1");
+  if (!file_exists("sonavex.dat")) write_seed_review();
+  door_write_line("Sonavex : The Musical DataBase Version 2.1");
+  door_write_line("Written by KESTRA! Tessmark");
+  door_write_line("Complied on Monday August 31st 1992");
+  clock_delay(1000);
+  show_title_screen();
+  main_menu();
+  show_closing_screen();
+  program_end(0);
+}
+
+}  // namespace sonavex

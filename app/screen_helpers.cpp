@@ -1,0 +1,50 @@
+#include "app/screen_helpers.h"
+
+#include <string>
+
+#include "session/door_input.h"
+#include "session/door_output.h"
+
+namespace sonavex {
+
+void write_centered(std::string_view text) {
+  int blanks = 40 - static_cast<int>(text.size()) / 2;
+  if (blanks > 0) door_write(std::string(static_cast<std::size_t>(blanks), ' '));
+  door_write(text);
+}
+
+void write_centered_line(std::string_view text) {
+  write_centered(text);
+  door_write_line();
+}
+
+void write_colored(std::string_view text, int color) {
+  door_set_foreground(color);
+  door_write(text);
+}
+
+void write_colored_line(std::string_view text, int color) {
+  door_set_foreground(color);
+  door_write_line(text);
+}
+
+void write_heading(std::string_view product, std::string_view subtitle, int subtitle_color,
+                   int empty_lines) {
+  door_clear_screen();
+  door_set_foreground(10);
+  write_centered_line(product);
+  door_set_foreground(subtitle_color);
+  write_centered_line(subtitle);
+  for (int i = 0; i < empty_lines; ++i) door_write_line();
+}
+
+void write_rule_line() { write_colored_line(std::string(78, '\xC4'), 12); }
+
+void pause_for_enter() {
+  door_set_foreground(15);
+  write_centered_line("Please Press [ENTER]");
+  std::string ignored;
+  door_read_line(ignored);
+}
+
+}  // namespace sonavex

@@ -1,0 +1,35 @@
+#pragma once
+// Waiting for "something may have arrived": the terminal, the caller's lines and the signal pipe
+// are event sources; a wait sends what they have queued, polls their descriptors with a timeout
+// and then lets each take what arrived.
+
+namespace sonavex {
+
+class EventSource {
+ public:
+  virtual ~EventSource() = default;
+  // Descriptor to poll, or -1 for a source that only wants the before/after calls.
+  virtual int event_fd() const { return -1; }
+  // True while the source waits for room to write (its descriptor is polled for writing too).
+  virtual bool event_wants_write() const { return false; }
+  // Called before every wait: send queued output, draw the screen.
+  virtual void before_wait() {}
+  // Called after every wait: take input that arrived. ready tells whether the descriptor polled.
+  virtual void after_wait(bool ready) { (void)ready; }
+};
+
+// Adds or removes a source; a source must be removed before it is destroyed.
+void events_add(EventSource* source);
+void events_remove(EventSource* source);
+
+// Runs before_wait on every source, waits up to timeout_ms for a descriptor (0: no waiting),
+// then runs after_wait on every source.
+void events_wait(int timeout_ms);
+
+// Number of waits so far (benchmarks count wake-ups with it).
+long events_wait_count();
+
+// Removes every source (tests).
+void events_reset();
+
+}  // namespace sonavex

@@ -1,0 +1,59 @@
+#pragma once
+// Host lines: the byte streams a COM port of the PC model leads to (standard input/output, an
+// inherited descriptor, a serial or pseudo-terminal device). Output is queued and sent before
+// every wait, on flush, and when the queue is large.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sonavex {
+
+struct LineTarget {
+  enum class Kind { stdio, descriptor, device };
+  Kind kind = Kind::stdio;
+  int fd = -1;        // Kind::descriptor
+  std::string path;   // Kind::device
+  bool telnet = false;  // the line is a raw telnet socket
+  bool operator==(const LineTarget&) const = default;
+};
+
+class HostLine {
+ public:
+  virtual ~HostLine() = default;
+  // Takes up to max bytes that have arrived; never waits. 0 when none.
+  virtual std::size_t receive(std::uint8_t* buffer, std::size_t max) = 0;
+  // Queues bytes for the far side.
+  virtual void send(const std::uint8_t* data, std::size_t count) = 0;
+  // Sends everything queued, waiting for room; gives up when the far side is gone.
+  virtual void flush() = 0;
+  // False once the far side has hung up (end of file, POLLHUP, EIO, a write error, DCD low).
+  virtual bool carrier() = 0;
+  // Descriptor to poll for input, -1 when there is none.
+  virtual int poll_fd() const = 0;
+  // True while queued output waits for room (the descriptor is then polled for writing).
+  virtual bool wants_write() const { return false; }
+  // Sends what can go without waiting; called before every wait.
+  virtual void send_queued() {}
+  // Line settings from the driver: speed, word length, parity letter, stop bits.
+  virtual void set_line(std::uint32_t bps, int data_bits, char parity, int stop_bits) {
+    (void)bps, (void)data_bits, (void)parity, (void)stop_bits;
+  }
+  // Modem control lines from the driver.
+  virtual void set_modem_control(bool dtr, bool rts) { (void)dtr, (void)rts; }
+  // Device numbers (st_rdev) the line reads and writes, 0 when not a character device; the
+  // terminal monitor never takes a terminal that is a caller's line.
+  virtual std::uint64_t input_device() const { return 0; }
+  virtual std::uint64_t output_device() const { return 0; }
+};
+
+// Opens a line to target; nullptr when it cannot be opened.
+std::unique_ptr<HostLine> host_line_open(const LineTarget& target);
+
+// Replaces how lines are opened (tests); an empty opener puts back the Linux lines.
+using HostLineOpener = std::function<std::unique_ptr<HostLine>(const LineTarget&)>;
+void host_line_set_opener(HostLineOpener opener);
+
+}  // namespace sonavex

@@ -1,0 +1,138 @@
+#include "platform/program.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "platform/crt.h"
+#include "platform/signals.h"
+
+namespace sonavex {
+namespace {
+
+struct ProgramState {
+  std::vector<std::string> params;
+  ExitProc exit_proc = nullptr;
+  std::function<void()> before_child;
+  std::function<void()> after_child;
+  std::vector<void (*)()> cleanups;
+};
+
+ProgramState state;
+
+}  // namespace
+
+void program_reset() { state = ProgramState{}; }
+
+void program_end(int code) { throw ProgramEnd{code}; }
+
+void program_runtime_error(int code) {
+  std::string text = "Runtime error " + std::to_string(code);
+  crt_write_line(text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  program_end(code);
+}
+
+ExitProc program_exit_proc() { return state.exit_proc; }
+void program_set_exit_proc(ExitProc proc) { state.exit_proc = proc; }
+
+void program_run_exit_chain() {
+  // Each procedure is taken off before it runs, so one that ends the program again (a run-time
+  // error while closing) cannot run twice; it has already put back the one before it.
+  while (state.exit_proc != nullptr) {
+    ExitProc proc = state.exit_proc;
+    state.exit_proc = nullptr;
+    try {
+      proc();
+    } catch (const ProgramEnd&) {
+    }
+  }
+}
+
+void program_set_params(std::vector<std::string> params) { state.params = std::move(params); }
+int program_param_count() { return static_cast<int>(state.params.size()); }
+std::string program_param(int index) {
+  if (index < 1 || index > program_param_count()) return {};
+  return state.params[static_cast<std::size_t>(index - 1)];
+}
+
+std::string program_env(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr ? std::string(value) : std::string();
+}
+bool program_env_set(const std::string& name) { return std::getenv(name.c_str()) != nullptr; }
+
+void program_set_child_hooks(std::function<void()> before, std::function<void()> after) {
+  state.before_child = std::move(before);
+  state.after_child = std::move(after);
+}
+
+int program_run_child(const std::string& path, const std::vector<std::string>& args) {
+  if (path.empty()) return -1;
+  if (state.before_child) state.before_child();
+  // As system() does: Ctrl-C at the child's prompt is the child's, not the door's.
+  struct sigaction ignore {}, saved_int {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &saved_int);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  int result = -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    execvp(path.c_str(), argv.data());
+    _exit(127);
+  }
+  if (pid > 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 127) result = WEXITSTATUS(status);
+  }
+  sigaction(SIGINT, &saved_int, nullptr);
+  if (state.after_child) state.after_child();
+  return result;
+}
+
+void program_add_cleanup(void (*cleanup)()) { state.cleanups.push_back(cleanup); }
+
+namespace {
+
+void run_cleanups() {
+  for (auto it = state.cleanups.rbegin(); it != state.cleanups.rend(); ++it) (*it)();
+  state.cleanups.clear();
+}
+
+}  // namespace
+
+int program_main(int argc, char** argv, int (*body)()) {
+  std::vector<std::string> params;
+  for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
+  program_set_params(std::move(params));
+  signals_install();
+  int code = 0;
+  try {
+    code = body();
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Internal error: %s\n", e.what());
+    code = 217;
+  }
+  program_run_exit_chain();
+  run_cleanups();
+  signals_uninstall();
+  return code;
+}
+
+}  // namespace sonavex

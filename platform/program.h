@@ -1,0 +1,55 @@
+#pragma once
+// The program: its parameters and environment, child programs, the exit-procedure chain and the
+// one way to end, an exception that carries the exit code up to main.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sonavex {
+
+// Thrown to end the program; main catches it, runs the exit chain and exits with code.
+struct ProgramEnd {
+  int code = 0;
+};
+
+// Ends the program with the exit code (throws ProgramEnd).
+[[noreturn]] void program_end(int code);
+
+// Shows "Runtime error N" on the local screen and on standard error, then ends with code N.
+[[noreturn]] void program_runtime_error(int code);
+
+// The exit-procedure chain: one procedure is installed at a time; a procedure that installs
+// itself remembers the one before and puts it back when it runs, so the chain runs newest first.
+using ExitProc = void (*)();
+ExitProc program_exit_proc();
+void program_set_exit_proc(ExitProc proc);
+// Runs the chain until no procedure is left; an end raised inside a procedure is swallowed.
+void program_run_exit_chain();
+
+// The words after the program name. program_param(i) counts from 1 and gives "" past the end.
+void program_set_params(std::vector<std::string> params);
+int program_param_count();
+std::string program_param(int index);
+
+// An environment variable; empty when it is not set.
+std::string program_env(const std::string& name);
+bool program_env_set(const std::string& name);
+
+// Runs a child program with its arguments and waits for it. Gives its exit code, or -1 when it
+// could not be started. The hooks run around it (the terminal monitor hands the terminal over).
+int program_run_child(const std::string& path, const std::vector<std::string>& args);
+void program_set_child_hooks(std::function<void()> before, std::function<void()> after);
+
+// Procedures run by program_main after the exit chain, last chance to put the terminal back.
+void program_add_cleanup(void (*cleanup)());
+
+// The body of a thin main: installs the Linux platform, runs body, and turns every end into the
+// process exit code (ProgramEnd, a normal return of 0, or an unexpected exception as code 217).
+int program_main(int argc, char** argv, int (*body)());
+
+// Resets the module (tests): parameters, exit chain and cleanups.
+void program_reset();
+
+}  // namespace sonavex

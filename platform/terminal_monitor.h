@@ -1,0 +1,35 @@
+#pragma once
+// The terminal monitor: shows video memory on the sysop's terminal and turns the sysop's keys
+// into keyboard codes. It draws and reads keys only once activated; until then (and for good when
+// refused) the local screen lives in memory only and no local key arrives.
+
+#include <cstdint>
+
+namespace sonavex {
+
+// Opens the process's controlling terminal (/dev/tty) without touching it. False when there is
+// none.
+bool monitor_open();
+// True when monitor_open found a terminal; device gives its st_rdev.
+bool monitor_has_terminal();
+std::uint64_t monitor_terminal_device();
+// True when the terminal is the same device as the door's standard input or output.
+bool monitor_terminal_is_stdio();
+
+// Starts showing the screen and reading keys on the terminal.
+void monitor_activate();
+// Gives the terminal up: the screen stays in memory only, no local key ever arrives.
+void monitor_refuse();
+bool monitor_active();
+
+// Draws what changed in video memory now (it also draws before every wait).
+void monitor_refresh();
+
+// Hands the terminal over in its normal mode (around a child program) and takes it back.
+void monitor_suspend();
+void monitor_resume();
+
+// Puts the terminal back as it was and closes it; safe to call more than once.
+void monitor_close();
+
+}  // namespace sonavex

@@ -1,0 +1,173 @@
+#include "platform/testing/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sonavex {
+
+std::string MemoryFileSystem::key_of(std::string_view name) {
+  std::string key(name);
+  if (key.size() >= 2 && key[1] == ':') key.erase(0, 2);
+  for (char& c : key) {
+    if (c == '\\') c = '/';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  while (key.size() > 2 && key.compare(0, 2, "./") == 0) key.erase(0, 2);
+  return key;
+}
+
+bool MemoryFileSystem::parent_missing(const std::string& key) const {
+  std::size_t slash = key.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  return directories_.count(key.substr(0, slash)) == 0;
+}
+
+void MemoryFileSystem::put(std::string_view name, std::string_view data, std::uint8_t attributes) {
+  files_[key_of(name)] = Entry{std::string(data), attributes};
+}
+
+void MemoryFileSystem::make_directory(std::string_view name) {
+  std::string key = key_of(name);
+  while (!key.empty() && key.back() == '/') key.pop_back();
+  directories_[key] = true;
+}
+
+std::string MemoryFileSystem::get(std::string_view name) const {
+  auto it = files_.find(key_of(name));
+  return it == files_.end() ? std::string() : it->second.data;
+}
+
+bool MemoryFileSystem::has(std::string_view name) const { return files_.count(key_of(name)) != 0; }
+
+void MemoryFileSystem::remove(std::string_view name) { files_.erase(key_of(name)); }
+
+void MemoryFileSystem::set_attributes(std::string_view name, std::uint8_t attributes) {
+  auto it = files_.find(key_of(name));
+  if (it != files_.end()) it->second.attributes = attributes;
+}
+
+void MemoryFileSystem::clear() {
+  files_.clear();
+  directories_.clear();
+  open_.clear();
+  space_left_ = -1;
+  handle_limit_ = -1;
+}
+
+int MemoryFileSystem::new_handle(const std::string& key, FileMode mode, int* handle) {
+  if (handle_limit_ >= 0 && static_cast<int>(open_.size()) >= handle_limit_) {
+    return dos_too_many_open_files;
+  }
+  *handle = next_handle_++;
+  open_[*handle] = Open{key, mode, 0};
+  return dos_ok;
+}
+
+int MemoryFileSystem::open(std::string_view name, FileMode mode, int* handle) {
+  std::string key = key_of(name);
+  auto it = files_.find(key);
+  if (it == files_.end()) {
+    if (directories_.count(key) != 0) return dos_access_denied;
+    return parent_missing(key) ? dos_path_not_found : dos_file_not_found;
+  }
+  if (mode != FileMode::read_only && (it->second.attributes & attr_read_only) != 0) {
+    return dos_access_denied;
+  }
+  return new_handle(key, mode, handle);
+}
+
+int MemoryFileSystem::create(std::string_view name, int* handle) {
+  std::string key = key_of(name);
+  if (parent_missing(key)) return dos_path_not_found;
+  auto it = files_.find(key);
+  if (it != files_.end() && (it->second.attributes & attr_read_only) != 0) {
+    return dos_access_denied;
+  }
+  int error = new_handle(key, FileMode::read_write, handle);
+  if (error == dos_ok) files_[key] = Entry{};
+  return error;
+}
+
+int MemoryFileSystem::create_new(std::string_view name, int* handle) {
+  if (files_.count(key_of(name)) != 0) return dos_file_exists;
+  return create(name, handle);
+}
+
+int MemoryFileSystem::read(int handle, void* buffer, std::size_t count, std::size_t* got) {
+  *got = 0;
+  auto it = open_.find(handle);
+  if (it == open_.end()) return dos_access_denied;
+  if (it->second.mode == FileMode::write_only) return dos_access_denied;
+  auto file = files_.find(it->second.key);
+  if (file == files_.end()) return dos_read_past_end;  // deleted while open
+  const std::string& data = file->second.data;
+  if (it->second.position < data.size()) {
+    *got = std::min<std::size_t>(count, data.size() - it->second.position);
+    std::memcpy(buffer, data.data() + it->second.position, *got);
+  }
+  it->second.position += *got;
+  return dos_ok;
+}
+
+int MemoryFileSystem::write(int handle, const void* data, std::size_t count, std::size_t* put) {
+  *put = 0;
+  auto it = open_.find(handle);
+  if (it == open_.end() || it->second.mode == FileMode::read_only) return dos_access_denied;
+  std::string& bytes = files_[it->second.key].data;
+  std::size_t allowed = count;
+  if (space_left_ >= 0) allowed = std::min<std::size_t>(count, static_cast<std::size_t>(space_left_));
+  if (bytes.size() < it->second.position + allowed) bytes.resize(it->second.position + allowed);
+  std::memcpy(bytes.data() + it->second.position, data, allowed);
+  it->second.position += allowed;
+  if (space_left_ >= 0) space_left_ -= static_cast<long>(allowed);
+  *put = allowed;
+  return dos_ok;
+}
+
+int MemoryFileSystem::seek(int handle, std::uint64_t position) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return dos_access_denied;
+  it->second.position = position;
+  return dos_ok;
+}
+
+int MemoryFileSystem::position(int handle, std::uint64_t* position) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return dos_access_denied;
+  *position = it->second.position;
+  return dos_ok;
+}
+
+int MemoryFileSystem::size(int handle, std::uint64_t* size) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return dos_access_denied;
+  auto file = files_.find(it->second.key);
+  *size = file == files_.end() ? 0 : file->second.data.size();
+  return dos_ok;
+}
+
+int MemoryFileSystem::lock(int handle) { return open_.count(handle) ? dos_ok : dos_access_denied; }
+int MemoryFileSystem::unlock(int handle) { return lock(handle); }
+int MemoryFileSystem::sync(int handle) { return lock(handle); }
+
+int MemoryFileSystem::close(int handle) {
+  return open_.erase(handle) != 0 ? dos_ok : dos_access_denied;
+}
+
+int MemoryFileSystem::find(std::string_view name, std::uint8_t* attributes) {
+  std::string key = key_of(name);
+  auto it = files_.find(key);
+  if (it != files_.end()) {
+    *attributes = it->second.attributes;
+    return dos_ok;
+  }
+  if (directories_.count(key) != 0) {
+    *attributes = attr_directory;
+    return dos_ok;
+  }
+  return parent_missing(key) ? dos_path_not_found : dos_file_not_found;
+}
+
+std::string MemoryFileSystem::host_path(std::string_view name) { return key_of(name); }
+
+}  // namespace sonavex

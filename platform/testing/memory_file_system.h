@@ -1,0 +1,69 @@
+#pragma once
+// Files in memory: the twin of the Linux file service for tests. Names are compared without
+// regard to case, "\" and "/" alike, a drive letter dropped.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_file.h"
+
+namespace sonavex {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  struct Entry {
+    std::string data;
+    std::uint8_t attributes = attr_archive;
+  };
+
+  // Puts a file (replacing one of that name); gives its name as stored.
+  void put(std::string_view name, std::string_view data, std::uint8_t attributes = attr_archive);
+  void make_directory(std::string_view name);
+  // The file's bytes; "" when there is none.
+  std::string get(std::string_view name) const;
+  bool has(std::string_view name) const;
+  void remove(std::string_view name);
+  void set_attributes(std::string_view name, std::uint8_t attributes);
+  // Writes fail (as on a full disk) once this many more bytes have been written; -1 never.
+  void set_space_left(long bytes) { space_left_ = bytes; }
+  // Opening fails with "no free handle" once this many files are open; -1 never.
+  void set_handle_limit(int open_files) { handle_limit_ = open_files; }
+  int open_count() const { return static_cast<int>(open_.size()); }
+  void clear();
+
+  int open(std::string_view name, FileMode mode, int* handle) override;
+  int create(std::string_view name, int* handle) override;
+  int create_new(std::string_view name, int* handle) override;
+  int read(int handle, void* buffer, std::size_t count, std::size_t* got) override;
+  int write(int handle, const void* data, std::size_t count, std::size_t* put) override;
+  int seek(int handle, std::uint64_t position) override;
+  int position(int handle, std::uint64_t* position) override;
+  int size(int handle, std::uint64_t* size) override;
+  int lock(int handle) override;
+  int unlock(int handle) override;
+  int sync(int handle) override;
+  int close(int handle) override;
+  int find(std::string_view name, std::uint8_t* attributes) override;
+  std::string host_path(std::string_view name) override;
+
+ private:
+  struct Open {
+    std::string key;
+    FileMode mode = FileMode::read_only;
+    std::uint64_t position = 0;
+  };
+  static std::string key_of(std::string_view name);
+  bool parent_missing(const std::string& key) const;
+  int new_handle(const std::string& key, FileMode mode, int* handle);
+
+  std::map<std::string, Entry> files_;
+  std::map<std::string, bool> directories_;
+  std::map<int, Open> open_;
+  int next_handle_ = 5;
+  long space_left_ = -1;
+  int handle_limit_ = -1;
+};
+
+}  // namespace sonavex

@@ -1,0 +1,251 @@
+#include "platform/testing/test_machine.h"
+
+#include <algorithm>
+
+#include "platform/crt.h"
+#include "platform/dos_file.h"
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/signals.h"
+#include "platform/video.h"
+
+namespace sonavex {
+namespace {
+
+TestMachine* current = nullptr;
+
+class ManualClock : public Clock {
+ public:
+  explicit ManualClock(TestMachine& machine, std::int64_t* start_of_day)
+      : machine_(machine), start_of_day_(start_of_day) {}
+  TimeOfDay time_of_day() override {
+    constexpr std::int64_t day = 24LL * 3600 * 1000;
+    std::int64_t ms = ((*start_of_day_ + machine_.now_ms()) % day + day) % day;
+    return {static_cast<std::uint16_t>(ms / 3600000), static_cast<std::uint16_t>(ms / 60000 % 60),
+            static_cast<std::uint16_t>(ms / 1000 % 60), static_cast<std::uint16_t>(ms / 10 % 100)};
+  }
+  std::int64_t monotonic_ms() override { return machine_.now_ms(); }
+  void wait(WaitFd* fds, std::size_t count, int timeout_ms) override {
+    for (std::size_t i = 0; i < count; ++i) fds[i].ready = false;
+    machine_.on_wait(timeout_ms);
+  }
+
+ private:
+  TestMachine& machine_;
+  std::int64_t* start_of_day_;
+};
+
+class RecordingSpeaker : public Speaker {
+ public:
+  explicit RecordingSpeaker(TestMachine& machine) : machine_(machine) {}
+  void sound(unsigned hertz) override { machine_.speaker.push_back({machine_.now_ms(), hertz}); }
+  void silence() override { machine_.speaker.push_back({machine_.now_ms(), 0}); }
+  void bell() override { machine_.speaker.push_back({machine_.now_ms(), 0, true}); }
+
+ private:
+  TestMachine& machine_;
+};
+
+// What the door holds when it opens a line: every open leads to the machine's one caller line.
+class LineHandle : public HostLine {
+ public:
+  explicit LineHandle(MemoryLine& line) : line_(line) {}
+  ~LineHandle() override { ++line_.closes; }
+  std::size_t receive(std::uint8_t* buffer, std::size_t max) override {
+    std::size_t n = std::min(max, line_.input.size());
+    std::copy_n(line_.input.begin(), n, buffer);
+    line_.input.erase(0, n);
+    return n;
+  }
+  void send(const std::uint8_t* data, std::size_t count) override {
+    if (line_.carrier) line_.sent.append(reinterpret_cast<const char*>(data), count);
+  }
+  void flush() override {}
+  bool carrier() override { return line_.carrier; }
+  int poll_fd() const override { return -1; }
+  void set_line(std::uint32_t bps, int data_bits, char parity, int stop_bits) override {
+    line_.bps = bps;
+    line_.data_bits = data_bits;
+    line_.parity = parity;
+    line_.stop_bits = stop_bits;
+  }
+  void set_modem_control(bool dtr, bool rts) override {
+    line_.dtr = dtr;
+    line_.rts = rts;
+  }
+
+ private:
+  MemoryLine& line_;
+};
+
+}  // namespace
+
+class TestMachine::Services {
+ public:
+  explicit Services(TestMachine& machine)
+      : clock(machine, &machine.start_of_day_ms_), speaker(machine) {}
+  ManualClock clock;
+  RecordingSpeaker speaker;
+};
+
+TestMachine& test_machine() { return *current; }
+
+TestMachine::TestMachine() : services_(std::make_unique<Services>(*this)) {
+  current = this;
+  reset();
+}
+
+TestMachine::~TestMachine() {
+  file_system_install(nullptr);
+  clock_install(nullptr);
+  speaker_install(nullptr);
+  host_line_set_opener(nullptr);
+  events_reset();
+  if (current == this) current = nullptr;
+}
+
+void TestMachine::reset() {
+  files.clear();
+  line = MemoryLine{};
+  speaker.clear();
+  script_.clear();
+  now_ms_ = 0;
+  start_of_day_ms_ = 12LL * 3600 * 1000;
+  last_release_ms_ = 0;
+  idle_since_ms_ = 0;
+  sent_taken_ = 0;
+  file_system_install(&files);
+  clock_install(&services_->clock);
+  speaker_install(&services_->speaker);
+  host_line_set_opener([this](const LineTarget& target) -> std::unique_ptr<HostLine> {
+    ++line.opens;
+    line.targets.push_back(target);
+    return std::make_unique<LineHandle>(line);
+  });
+  events_reset();
+  program_reset();
+  signals_reset();
+  video_reset(VideoHardware::vga_color);
+  crt_reset();
+  keyboard_reset();
+}
+
+void TestMachine::caller(std::string_view bytes, int after_ms) {
+  std::string copy(bytes);
+  script_.push_back({after_ms, [this, copy] { line.input += copy; }});
+}
+
+void TestMachine::key(std::uint8_t ascii, std::uint8_t scan, int after_ms) {
+  script_.push_back({after_ms, [ascii, scan] { keyboard_push(ascii, scan); }});
+}
+
+void TestMachine::keys(std::string_view text, int after_ms) {
+  std::string copy(text);
+  script_.push_back({after_ms, [copy] {
+                       for (char c : copy) keyboard_push(static_cast<std::uint8_t>(c), 0);
+                     }});
+}
+
+void TestMachine::extended_key(std::uint8_t scan, int after_ms) { key(0, scan, after_ms); }
+
+void TestMachine::alt_key(char letter, int after_ms) {
+  key(0, keyboard_letter_scan(letter), after_ms);
+}
+
+void TestMachine::hang_up(int after_ms) {
+  script_.push_back({after_ms, [this] { line.carrier = false; }});
+}
+
+void TestMachine::at(int after_ms, std::function<void()> action) {
+  script_.push_back({after_ms, std::move(action)});
+}
+
+int TestMachine::run(const std::function<void()>& body) {
+  int code = 0;
+  try {
+    body();
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  } catch (const ScriptExhausted&) {
+    code = -1;
+  }
+  try {
+    program_run_exit_chain();
+  } catch (const ScriptExhausted&) {
+    code = -1;
+  }
+  return code;
+}
+
+void TestMachine::set_time(int hour, int minute, int second) {
+  start_of_day_ms_ = (hour * 3600LL + minute * 60LL + second) * 1000 - now_ms_;
+}
+
+void TestMachine::advance(std::int64_t ms) { now_ms_ += ms; }
+
+bool TestMachine::input_pending() const { return !line.input.empty() || keyboard_key_waiting(); }
+
+void TestMachine::on_wait(int timeout_ms) {
+  if (timeout_ms < 0) timeout_ms = 0;
+  if (!input_pending() && !script_.empty()) {
+    std::int64_t due = last_release_ms_ + script_.front().after_ms;
+    if (due <= now_ms_ + timeout_ms) {
+      now_ms_ = std::max(now_ms_, due);
+      std::function<void()> action = std::move(script_.front().action);
+      script_.pop_front();
+      last_release_ms_ = now_ms_;
+      idle_since_ms_ = now_ms_;
+      action();
+      return;
+    }
+  }
+  now_ms_ += timeout_ms;
+  if (now_ms_ - idle_since_ms_ > idle_limit_ms_) throw ScriptExhausted{};
+}
+
+std::string TestMachine::take_sent() {
+  std::string part = line.sent.substr(std::min(sent_taken_, line.sent.size()));
+  sent_taken_ = line.sent.size();
+  return part;
+}
+
+char TestMachine::local_char(int column, int row) const {
+  return static_cast<char>(video_cell(row - 1, column - 1)[0]);
+}
+
+std::uint8_t TestMachine::local_attribute(int column, int row) const {
+  return video_cell(row - 1, column - 1)[1];
+}
+
+std::string TestMachine::local_row(int row) const {
+  std::string text;
+  for (int column = 1; column <= video_columns; ++column) text += local_char(column, row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string TestMachine::local_text() const {
+  std::string all;
+  for (int row = 1; row <= video_rows(); ++row) {
+    all += local_row(row);
+    all += '\n';
+  }
+  while (!all.empty() && all.back() == '\n') all.pop_back();
+  return all;
+}
+
+bool TestMachine::local_find(std::string_view text, int* column, int* row) const {
+  for (int r = 1; r <= video_rows(); ++r) {
+    std::string line_text = local_row(r);
+    std::size_t at = line_text.find(text);
+    if (at != std::string::npos) {
+      if (column != nullptr) *column = static_cast<int>(at) + 1;
+      if (row != nullptr) *row = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace sonavex

@@ -1,0 +1,107 @@
+#include "platform/testing/vterm_screen.h"
+
+#include <vterm.h>
+
+namespace sonavex {
+namespace {
+
+// ANSI colour number to PC text colour.
+constexpr int ansi_to_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+VTermScreenCell cell_at(VTermScreen* screen, int column, int row) {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
+  return cell;
+}
+
+}  // namespace
+
+VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {
+  vt_ = vterm_new(rows, columns);
+  vterm_set_utf8(vt_, 0);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+}
+
+VtermScreen::~VtermScreen() { vterm_free(vt_); }
+
+void VtermScreen::feed(std::string_view bytes) {
+  std::string input;
+  input.reserve(bytes.size());
+  for (char c : bytes) {
+    if (c == '\f') {
+      input += "\x1b[2J\x1b[H";  // ANSI-BBS terminals clear the screen on form feed
+    } else {
+      input += c;
+    }
+  }
+  vterm_input_write(vt_, input.data(), input.size());
+}
+
+char VtermScreen::char_at(int column, int row) const {
+  VTermScreenCell cell = cell_at(screen_, column, row);
+  uint32_t c = cell.chars[0];
+  if (c == 0) return ' ';
+  return c < 256 ? static_cast<char>(c) : '?';
+}
+
+std::string VtermScreen::row(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) text += char_at(column, row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string VtermScreen::text() const {
+  std::string all;
+  for (int r = 1; r <= rows_; ++r) {
+    all += row(r);
+    all += '\n';
+  }
+  while (!all.empty() && all.back() == '\n') all.pop_back();
+  return all;
+}
+
+int VtermScreen::foreground_at(int column, int row) const {
+  VTermScreenCell cell = cell_at(screen_, column, row);
+  int color = 7;
+  if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.fg)) {
+    int index = cell.fg.indexed.idx;
+    color = ansi_to_pc[index & 7] + (index >= 8 ? 8 : 0);
+  }
+  if (cell.attrs.bold && color < 8) color += 8;
+  return color;
+}
+
+int VtermScreen::background_at(int column, int row) const {
+  VTermScreenCell cell = cell_at(screen_, column, row);
+  if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || !VTERM_COLOR_IS_INDEXED(&cell.bg)) return 0;
+  return ansi_to_pc[cell.bg.indexed.idx & 7];
+}
+
+int VtermScreen::cursor_row() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int VtermScreen::cursor_column() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+bool VtermScreen::find(std::string_view text, int* column, int* row) const {
+  for (int r = 1; r <= rows_; ++r) {
+    std::string line = this->row(r);
+    std::size_t at = line.find(text);
+    if (at != std::string::npos) {
+      if (column != nullptr) *column = static_cast<int>(at) + 1;
+      if (row != nullptr) *row = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace sonavex

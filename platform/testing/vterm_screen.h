@@ -1,0 +1,43 @@
+#pragma once
+// The caller's screen: the bytes the caller received, shown by a real terminal emulator
+// (libvterm) acting as an ANSI-BBS terminal of 80 x 25 in code page 437 (FF clears the screen).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace sonavex {
+
+class VtermScreen {
+ public:
+  explicit VtermScreen(int rows = 25, int columns = 80);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void feed(std::string_view bytes);
+  // The text of a row (counted from 1), code page 437 bytes, trailing blanks removed.
+  std::string row(int row) const;
+  // All rows joined with "\n", trailing empty rows removed.
+  std::string text() const;
+  // The character (code page 437 byte) at column, row (counted from 1).
+  char char_at(int column, int row) const;
+  // The PC text colour (0-15) of the cell's foreground, bold counting as bright; background 0-7.
+  int foreground_at(int column, int row) const;
+  int background_at(int column, int row) const;
+  int cursor_row() const;
+  int cursor_column() const;
+  // Finds text on the screen; gives true and its column and row (from 1).
+  bool find(std::string_view text, int* column = nullptr, int* row = nullptr) const;
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+  int rows_;
+  int columns_;
+};
+
+}  // namespace sonavex

@@ -1,0 +1,20 @@
+// sonavex: the door program.
+
+#include "app/door_program.h"
+#include "platform/program.h"
+#include "platform/terminal_monitor.h"
+#include "platform/video.h"
+
+namespace {
+
+int door_body() {
+  sonavex::video_reset();
+  sonavex::monitor_open();
+  sonavex::program_add_cleanup(sonavex::monitor_close);
+  sonavex::door_program_startup();
+  sonavex::door_program_run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return sonavex::program_main(argc, argv, door_body); }

@@ -1,0 +1,41 @@
+#pragma once
+// Session input: keys from the caller's line and the local keyboard, merged; the caller's ANSI
+// cursor keys turned into single codes; a free line editor and a bounded field editor, both
+// taking answers typed ahead after ";".
+
+#include <cstdint>
+#include <string>
+
+namespace sonavex {
+
+// Key codes of the session besides printable characters.
+constexpr std::uint8_t key_right = 4;   // caller's ESC [C, or Ctrl-D
+constexpr std::uint8_t key_up = 5;      // ESC [A, or Ctrl-E
+constexpr std::uint8_t key_backspace = 8;
+constexpr std::uint8_t key_enter = 13;
+constexpr std::uint8_t key_left = 19;   // ESC [D, or Ctrl-S
+constexpr std::uint8_t key_down = 24;   // ESC [B, or Ctrl-X
+constexpr std::uint8_t key_escape = 27;
+
+// Waits for one key from either side, watching the carrier, the time and the sysop's keys
+// meanwhile; never gives 0.
+std::uint8_t door_wait_key();
+// The key reader: held keys and ESC sequences handled; never gives 0 or 1.
+std::uint8_t door_read_key();
+// True when a key waits on either side; takes nothing.
+bool door_key_pressed();
+// door_read_key with every code that may not enter a text line given as ".".
+std::uint8_t door_read_input_key();
+// Reads a line of up to 255 characters with echo and backspace; ends the line on both screens.
+void door_read_line(std::string& text);
+// Reads at most max_length (1-255) characters; highlighted draws an input box when in colour.
+void door_read_field(std::string& text, int max_length, bool highlighted);
+// Takes the next ";"-separated answer typed ahead; empty when there is none.
+void door_take_stacked_answer(std::string& text);
+
+// Input state.
+void door_input_reset();
+bool door_last_key_from_caller();
+const std::string& door_stacked_answers();
+
+}  // namespace sonavex

@@ -1,0 +1,118 @@
+#include "session/door_start.h"
+
+#include "console/console_utils.h"
+#include "platform/clock.h"
+#include "platform/crt.h"
+#include "platform/program.h"
+#include "platform/terminal_monitor.h"
+#include "platform/video.h"
+#include "serial/serial_port.h"
+#include "session/door_input.h"
+#include "session/door_output.h"
+#include "session/door_status.h"
+#include "session/door_time.h"
+#include "setup/config_file.h"
+#include "setup/door_info.h"
+#include "setup/drop_file.h"
+#include "setup/system_info.h"
+
+namespace sonavex {
+namespace {
+
+struct StartState {
+  int saved_video_mode = video_mode_color_text;
+  int screen_rows = 25;
+  bool link_opened = false;
+  ExitProc previous_exit = nullptr;
+};
+
+StartState state;
+
+void session_window() { crt_window(1, 1, video_columns, state.screen_rows - 1); }
+
+void clear_whole_screen() {
+  crt_window(1, 1, video_columns, video_rows());
+  crt_clear_window();
+}
+
+}  // namespace
+
+void door_session_reset() {
+  state = StartState{};
+  door_output_reset();
+  door_input_reset();
+  door_time_reset();
+  door_status_reset();
+}
+
+int door_screen_rows() { return state.screen_rows; }
+
+void door_start(std::string_view config_file_name) {
+  state.saved_video_mode = video_mode();
+  door_set_render_ansi_locally(false);
+  state.screen_rows = 25;
+  clear_whole_screen();
+  session_window();
+  door_info.node_number = 1;
+  door_input_reset();
+  state.previous_exit = program_exit_proc();
+  program_set_exit_proc(door_exit);
+  door_status_reset();
+  door_setup_hotkeys();
+  read_configuration(config_file_name);
+  state.screen_rows = 25;
+  if (door_info.use_43_lines) {
+    video_load_8x8_font();
+    state.screen_rows = video_rows();
+  }
+  clear_whole_screen();
+  session_window();
+  door_local_set_foreground(7);
+  door_local_set_background(0);
+  door_set_normal_colors(7, 0);
+  door_set_session_start(clock_time_of_day());
+  read_drop_file();
+  if (door_info.is_local) monitor_activate();
+  show_system_information();
+  if (!door_info.is_local) {
+    if (door_info.use_fossil) {
+      serial_use_fossil();
+    } else {
+      serial_use_internal();
+    }
+    serial_open(door_info.com_port);
+    serial_set_baud(door_info.baud_rate);
+    state.link_opened = true;
+  }
+  door_set_selected_colors(door_normal_foreground(), door_normal_background());
+  door_set_foreground(door_normal_foreground());
+  door_set_background(door_normal_background());
+  door_reset_line_counter();
+  door_reset_time_adjustment();
+  door_show_banner();
+  door_info.user_first_name = text_upper(door_info.user_first_name.view());
+  door_info.user_last_name = text_upper(door_info.user_last_name.view());
+  if (door_info.node_number == 0) door_info.node_number = 1;
+}
+
+void door_exit() {
+  if (!door_info.is_local && state.link_opened) {
+    serial_flush_output();
+    crt_write_line("De-initializing fossil.");
+    serial_close();
+    state.link_opened = false;
+  }
+  video_set_mode(state.saved_video_mode);
+  crt_reset();
+  cursor_normal();
+  program_set_exit_proc(state.previous_exit);
+}
+
+void door_show_banner() {
+  door_write_line();
+  door_write_line("Lintelcore Door Routines  Version 4.10 for Linux");
+  door_write_line("Released December 22, 2026");
+  door_write_line();
+}
+
+}  // namespace sonavex

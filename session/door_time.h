@@ -1,0 +1,36 @@
+#pragma once
+// The time limit and the carrier watch.
+
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace sonavex {
+
+struct ElapsedTime {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  bool operator==(const ElapsedTime&) const = default;
+};
+
+// Time from start to now on the clock of one day; a now before the start hour counts as past
+// midnight.
+ElapsedTime door_elapsed_time(const TimeOfDay& now, const TimeOfDay& start);
+// Whole minutes the caller has left; the minute in progress still counts as the caller's.
+std::int16_t door_time_left();
+// Ends the session with "(*** Time limit exceeded ***)" when no minute is left.
+void door_check_time();
+// Ends the session when a remote caller's carrier is gone, or when the door is told to end.
+void door_check_carrier();
+// The sysop's arrow keys: minutes added to (or taken from) the caller's time.
+void door_adjust_time(int minutes);
+void door_reset_time_adjustment();
+
+// Time state.
+void door_time_reset();
+void door_set_session_start(const TimeOfDay& start);
+TimeOfDay door_session_start();
+std::int16_t door_time_adjustment();
+
+}  // namespace sonavex

@@ -1,0 +1,64 @@
+#include "setup/door_info.h"
+
+namespace sonavex {
+
+DoorInfo door_info;
+
+namespace {
+
+constexpr std::string_view type_names[bbs_type_count] = {
+    "Maint",   "Local",   "Sysop",      "QBBS",    "PCBoard 12", "WWIV",    "n/a",    "RBBS 16+",
+    "Phoenix", "Wildcat", "PCBoard 14", "DOORSYS", "Spitfire",   "2am-bbs", "DOOR32",
+};
+
+constexpr std::string_view drop_file_names[bbs_type_count] = {
+    "n/a",          "n/a",          "n/a",         "DORINFOx.DEF", "PCBOARD.SYS",
+    "CHAIN.TXT",    "",             "DORINFOx.DEF", "INFO.BBS",    "CALLINFO.BBS",
+    "PCBOARD.SYS",  "DOOR.SYS",     "SFDOORS.DAT", "JUMPER.DAT",   "DOOR32.SYS",
+};
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string_view bbs_type_name(int type) {
+  return type >= 0 && type < bbs_type_count ? type_names[type] : "n/a";
+}
+
+std::string_view bbs_drop_file_name(int type) {
+  return type >= 0 && type < bbs_type_count ? drop_file_names[type] : "n/a";
+}
+
+std::int32_t parse_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  bool hex = i < text.size() && text[i] == '$';
+  if (hex) ++i;
+  if (i >= text.size()) return 0;
+  const int base = hex ? 16 : 10;
+  // Decimal values go to 2147483647 (2147483648 with a minus sign); hexadecimal ones fill the 32
+  // bits and stand for their bit pattern.
+  const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 2147483648ull : 2147483647ull);
+  std::uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    int digit = digit_value(text[i]);
+    if (digit < 0 || digit >= base) return 0;
+    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (value > limit) return 0;
+  }
+  std::uint32_t bits = static_cast<std::uint32_t>(value);
+  if (negative) bits = 0u - bits;
+  return static_cast<std::int32_t>(bits);
+}
+
+}  // namespace sonavex

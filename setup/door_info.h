@@ -1,0 +1,83 @@
+#pragma once
+// The session record: who the caller is, how long they may stay, the port and speed, what the
+// caller's terminal shows, and how the sysop configured the door. Filled once by door start-up,
+// read by everyone afterwards.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/fixed_string.h"
+
+namespace sonavex {
+
+// The session kind and drop-file family.
+enum BbsType : std::uint8_t {
+  bbs_maint = 0,
+  bbs_local = 1,
+  bbs_sysop = 2,
+  bbs_qbbs = 3,
+  bbs_pcboard12 = 4,
+  bbs_wwiv = 5,
+  bbs_unused = 6,
+  bbs_rbbs = 7,
+  bbs_phoenix = 8,
+  bbs_wildcat = 9,
+  bbs_pcboard14 = 10,
+  bbs_door_sys = 11,
+  bbs_spitfire = 12,
+  bbs_2am = 13,
+  bbs_door32 = 14,
+};
+constexpr int bbs_type_count = 15;
+
+// What the caller's terminal can show.
+constexpr std::uint8_t graphics_plain = 1;
+constexpr std::uint8_t graphics_ibm = 2;
+constexpr std::uint8_t graphics_ansi = 3;
+constexpr std::uint8_t graphics_ansi_music = 4;
+
+struct DoorInfo {
+  FixedString<30> user_first_name;
+  FixedString<30> user_last_name;
+  std::uint16_t access_level = 0;
+  std::int16_t time_left_minutes = 0;
+  std::uint8_t com_port = 1;
+  BbsType bbs_type = bbs_local;
+  std::uint32_t baud_rate = 0;  // bit/s; drop files on Linux give 115200 and more
+  std::uint8_t node_number = 1;
+  bool is_local = false;
+  std::uint8_t graphics_mode = 0;
+  bool dorinfo_color_one = false;
+  bool ansi_color = false;
+  FixedString<255> bbs_name = "The Not-Yet-Named bbs";
+  FixedString<30> sysop_first_name = "ORVEL";
+  FixedString<30> sysop_last_name = "VARKO";
+  std::uint16_t max_time_minutes = 999;
+  FixedString<255> drop_path;
+  bool quiet_local = false;
+  bool local_color = true;
+  std::uint8_t status_fore = 0;
+  std::uint8_t status_back = 7;
+  bool status_line_on = true;
+  bool use_43_lines = false;
+  bool use_fossil = true;
+  bool sound_blaster = false;
+  std::uint16_t sb_interrupt = 7;
+  std::uint16_t sb_address = 0x220;
+
+  bool operator==(const DoorInfo&) const = default;
+};
+
+// The one session record of the program.
+extern DoorInfo door_info;
+
+// Display name and drop-file display name of a session kind ("n/a" beyond the table).
+std::string_view bbs_type_name(int type);
+std::string_view bbs_drop_file_name(int type);
+
+// A whole number: leading spaces, an optional sign, then "$" and hexadecimal digits or decimal
+// digits and nothing else. Anything malformed, and a value that does not fit 32 bits, gives 0.
+// Callers keep the low 8 or 16 bits for their field.
+std::int32_t parse_number(std::string_view text);
+
+}  // namespace sonavex

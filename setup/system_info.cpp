@@ -1,0 +1,7 @@
+#include "setup/system_info.h"
+
+namespace sonavex {
+
+void show_system_information() {}
+
+}  // namespace sonavex

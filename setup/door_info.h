@@ -3,10 +3,12 @@
 // caller's terminal shows, and how the sysop configured the door. Filled once by door start-up,
 // read by everyone afterwards.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/fixed_string.h"
+#include "platform/host_line.h"
 
 namespace sonavex {
 
@@ -64,6 +66,15 @@ struct DoorInfo {
   bool sound_blaster = false;
   std::uint16_t sb_interrupt = 7;
   std::uint16_t sb_address = 0x220;
+
+  // COMDEVICE n target [TELNET]: where COM port n (1-4) leads; index 0 is unused.
+  std::array<LineTarget, 5> com_devices{};
+  std::array<bool, 5> com_device_given{};
+  // UTF8: the caller's text goes out as UTF-8 instead of code page 437.
+  bool caller_utf8 = false;
+  // DOOR32.SYS: the caller's line its reader found (standard input/output or a descriptor).
+  bool door32_line_given = false;
+  LineTarget door32_line;
 
   bool operator==(const DoorInfo&) const = default;
 };

@@ -1,9 +1,6 @@
 // Menu actions still to come: each says so on one line.
 
 #include "app/framing_screens.h"
-#include "app/review_display.h"
-#include "app/review_entry.h"
-#include "app/review_list.h"
 #include "app/screen_helpers.h"
 #include <string>
 
@@ -20,10 +17,6 @@ void not_yet(const char* what) {
 
 }  // namespace
 
-void display_reviews() { not_yet("Display Entire List"); }
-void search_reviews() { not_yet("Search For Album"); }
-void list_reviews() { not_yet("List Reviewed Albums"); }
-void enter_review() { not_yet("Enter an Album Review"); }
 void show_title_screen() {}
 void show_closing_screen() {}
 void show_credits_screen() { not_yet("Credits for Sonavex"); }

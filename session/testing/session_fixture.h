@@ -1,0 +1,71 @@
+#pragma once
+// A test fixture for code above the session: the test machine, every session module reset,
+// and a caller on the machine's line (remote, ANSI or plain) or a local session.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console_utils.h"
+#include "platform/crt.h"
+#include "platform/testing/test_machine.h"
+#include "platform/testing/vterm_screen.h"
+#include "serial/serial_port.h"
+#include "session/door_output.h"
+#include "session/door_start.h"
+#include "setup/door_info.h"
+
+namespace sonavex {
+
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() {
+    door_info = DoorInfo{};
+    door_session_reset();
+    serial_init_defaults();
+    console_utils_init();
+  }
+
+  ~SessionTest() override {
+    serial_init_defaults();
+    door_info = DoorInfo{};
+  }
+
+  // A caller on the machine's line, with or without ANSI colour; the status line off unless
+  // asked for, so no time check ends the session.
+  void start_remote(bool ansi = true, bool status_line = false) {
+    door_info.is_local = false;
+    door_info.graphics_mode = ansi ? 3 : 1;
+    door_info.ansi_color = ansi;
+    door_info.status_line_on = status_line;
+    door_info.time_left_minutes = 60;
+    door_info.user_first_name = "JOHN";
+    door_info.user_last_name = "DOE";
+    crt_window(1, 1, 80, 24);
+    serial_open(1);
+  }
+
+  // The sysop at the console.
+  void start_local(bool ansi = true) {
+    door_info.is_local = true;
+    door_info.graphics_mode = ansi ? 3 : 1;
+    door_info.ansi_color = ansi;
+    door_info.status_line_on = false;
+    door_info.time_left_minutes = 60;
+    crt_window(1, 1, 80, 24);
+  }
+
+  // Runs body as main would; gives the exit code (-1: the script ran out while waiting).
+  int run(const std::function<void()>& body) { return machine.run(body); }
+
+  // The caller's screen after everything sent so far.
+  std::string caller_text() {
+    VtermScreen screen;
+    screen.feed(machine.line.sent);
+    return screen.text();
+  }
+
+  TestMachine machine;
+};
+
+}  // namespace sonavex

@@ -1,10 +1,10 @@
 // Menu actions still to come: each says so on one line.
 
+#include <string>
 #include "app/review_display.h"
 #include "app/review_entry.h"
 #include "app/review_list.h"
 #include "app/screen_helpers.h"
-#include <string>
 
 #include "session/door_output.h"
 
@@ -19,9 +19,17 @@ void not_yet(const char* what) {
 
 }  // namespace
 
-void display_reviews() { not_yet("Display Entire List"); }
-void search_reviews() { not_yet("Search For Album"); }
-void list_reviews() { not_yet("List Reviewed Albums"); }
-void enter_review() { not_yet("Enter an Album Review"); }
+void display_reviews() {
+  not_yet("Display Entire List");
+}
+void search_reviews() {
+  not_yet("Search For Album");
+}
+void list_reviews() {
+  not_yet("List Reviewed Albums");
+}
+void enter_review() {
+  not_yet("Enter an Album Review");
+}
 
 }  // namespace sonavex

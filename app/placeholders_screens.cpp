@@ -1,8 +1,8 @@
 // Menu actions still to come: each says so on one line.
 
+#include <string>
 #include "app/framing_screens.h"
 #include "app/screen_helpers.h"
-#include <string>
 
 #include "session/door_output.h"
 
@@ -19,6 +19,8 @@ void not_yet(const char* what) {
 
 void show_title_screen() {}
 void show_closing_screen() {}
-void show_credits_screen() { not_yet("Credits for Sonavex"); }
+void show_credits_screen() {
+  not_yet("Credits for Sonavex");
+}
 
 }  // namespace sonavex

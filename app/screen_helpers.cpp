@@ -38,7 +38,9 @@ void write_heading(std::string_view product, std::string_view subtitle, int subt
   for (int i = 0; i < empty_lines; ++i) door_write_line();
 }
 
-void write_rule_line() { write_colored_line(std::string(78, '\xC4'), 12); }
+void write_rule_line() {
+  write_colored_line(std::string(78, '\xC4'), 12);
+}
 
 void pause_for_enter() {
   door_set_foreground(15);

@@ -48,11 +48,14 @@ std::uint16_t cell_height() {
   }
 }
 
-void cursor_hide() { video_set_cursor_shape(0x20, 0x00); }
+void cursor_hide() {
+  video_set_cursor_shape(0x20, 0x00);
+}
 
 void cursor_normal() {
   std::uint16_t height = cell_height();
-  video_set_cursor_shape(static_cast<std::uint8_t>(height - 2), static_cast<std::uint8_t>(height - 1));
+  video_set_cursor_shape(static_cast<std::uint8_t>(height - 2),
+                         static_cast<std::uint8_t>(height - 1));
 }
 
 std::uint16_t video_segment() {
@@ -86,6 +89,8 @@ std::string text_upper(std::string_view text) {
   return upper;
 }
 
-std::string int_to_text(std::int16_t value) { return std::to_string(value); }
+std::string int_to_text(std::int16_t value) {
+  return std::to_string(value);
+}
 
 }  // namespace sonavex

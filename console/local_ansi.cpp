@@ -4,8 +4,12 @@
 
 namespace sonavex {
 
-void local_ansi_init() { crt_write_line(" ANSI-BBS driver routines installed."); }
+void local_ansi_init() {
+  crt_write_line(" ANSI-BBS driver routines installed.");
+}
 
-void local_ansi_write(std::string_view text) { crt_write(text); }
+void local_ansi_write(std::string_view text) {
+  crt_write(text);
+}
 
 }  // namespace sonavex

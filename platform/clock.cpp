@@ -50,11 +50,19 @@ Clock* installed = nullptr;
 
 }  // namespace
 
-void clock_install(Clock* clock) { installed = clock; }
-Clock& clock_service() { return installed != nullptr ? *installed : linux_clock; }
+void clock_install(Clock* clock) {
+  installed = clock;
+}
+Clock& clock_service() {
+  return installed != nullptr ? *installed : linux_clock;
+}
 
-TimeOfDay clock_time_of_day() { return clock_service().time_of_day(); }
-std::int64_t clock_monotonic_ms() { return clock_service().monotonic_ms(); }
+TimeOfDay clock_time_of_day() {
+  return clock_service().time_of_day();
+}
+std::int64_t clock_monotonic_ms() {
+  return clock_service().monotonic_ms();
+}
 
 void clock_delay(std::uint32_t ms) {
   const std::int64_t deadline = clock_monotonic_ms() + ms;

@@ -31,9 +31,15 @@ void scroll_up() {
   fill_row(state.bottom, state.left, state.right);
 }
 
-int cursor_column() { return video_cursor_column() + 1; }
-int cursor_row() { return video_cursor_row() + 1; }
-void set_cursor(int column, int row) { video_set_cursor(row - 1, column - 1); }
+int cursor_column() {
+  return video_cursor_column() + 1;
+}
+int cursor_row() {
+  return video_cursor_row() + 1;
+}
+void set_cursor(int column, int row) {
+  video_set_cursor(row - 1, column - 1);
+}
 
 void line_feed() {
   int row = cursor_row();
@@ -61,10 +67,18 @@ void crt_window(int x1, int y1, int x2, int y2) {
   set_cursor(x1, y1);
 }
 
-int crt_window_left() { return state.left; }
-int crt_window_top() { return state.top; }
-int crt_window_right() { return state.right; }
-int crt_window_bottom() { return state.bottom; }
+int crt_window_left() {
+  return state.left;
+}
+int crt_window_top() {
+  return state.top;
+}
+int crt_window_right() {
+  return state.right;
+}
+int crt_window_bottom() {
+  return state.bottom;
+}
 
 void crt_goto_xy(int x, int y) {
   if (x < 1 || y < 1 || x > state.right - state.left + 1 || y > state.bottom - state.top + 1) {
@@ -73,18 +87,28 @@ void crt_goto_xy(int x, int y) {
   set_cursor(state.left + x - 1, state.top + y - 1);
 }
 
-int crt_where_x() { return cursor_column() - state.left + 1; }
-int crt_where_y() { return cursor_row() - state.top + 1; }
+int crt_where_x() {
+  return cursor_column() - state.left + 1;
+}
+int crt_where_y() {
+  return cursor_row() - state.top + 1;
+}
 
 void crt_clear_window() {
   for (int row = state.top; row <= state.bottom; ++row) fill_row(row, state.left, state.right);
   set_cursor(state.left, state.top);
 }
 
-void crt_clear_eol() { fill_row(cursor_row(), cursor_column(), state.right); }
+void crt_clear_eol() {
+  fill_row(cursor_row(), cursor_column(), state.right);
+}
 
-void crt_set_attribute(std::uint8_t attribute) { state.attribute = attribute; }
-std::uint8_t crt_attribute() { return state.attribute; }
+void crt_set_attribute(std::uint8_t attribute) {
+  state.attribute = attribute;
+}
+std::uint8_t crt_attribute() {
+  return state.attribute;
+}
 
 void crt_set_foreground(int color) {
   state.attribute = static_cast<std::uint8_t>((state.attribute & 0x70) | (color & 0x8F));

@@ -7,7 +7,6 @@ namespace {
 
 FileSystem* installed = nullptr;
 
-
 void check(int error) {
   if (error != dos_ok) program_runtime_error(error);
 }
@@ -16,8 +15,12 @@ void check(int error) {
 
 FileSystem& linux_file_system();
 
-void file_system_install(FileSystem* files) { installed = files; }
-FileSystem& file_system() { return installed != nullptr ? *installed : linux_file_system(); }
+void file_system_install(FileSystem* files) {
+  installed = files;
+}
+FileSystem& file_system() {
+  return installed != nullptr ? *installed : linux_file_system();
+}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
@@ -90,9 +93,15 @@ std::uint64_t file_size(DosFile& file) {
   return size;
 }
 
-void file_lock(DosFile& file) { check(file_system().lock(file.handle())); }
-void file_unlock(DosFile& file) { check(file_system().unlock(file.handle())); }
-void file_sync(DosFile& file) { check(file_system().sync(file.handle())); }
+void file_lock(DosFile& file) {
+  check(file_system().lock(file.handle()));
+}
+void file_unlock(DosFile& file) {
+  check(file_system().unlock(file.handle()));
+}
+void file_sync(DosFile& file) {
+  check(file_system().sync(file.handle()));
+}
 
 void file_close(DosFile& file) {
   if (!file.is_open()) return;

@@ -50,8 +50,12 @@ void events_wait(int timeout_ms) {
   }
 }
 
-long events_wait_count() { return state.waits; }
+long events_wait_count() {
+  return state.waits;
+}
 
-void events_reset() { state = EventsState{}; }
+void events_reset() {
+  state = EventsState{};
+}
 
 }  // namespace sonavex

@@ -104,7 +104,9 @@ int dos_error(int error, const std::string& path) {
 
 // A file without any write permission bit carries the DOS read-only attribute; it cannot be
 // opened for writing, even by a user whom Linux would let write it.
-bool read_only(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+bool read_only(const struct stat& info) {
+  return (info.st_mode & 0222) == 0;
+}
 
 class LinuxFileSystem : public FileSystem {
  public:
@@ -116,7 +118,7 @@ class LinuxFileSystem : public FileSystem {
       if (mode != FileMode::read_only && read_only(info)) return dos_access_denied;
     }
     int flags = O_CLOEXEC;
-    flags |= mode == FileMode::read_only   ? O_RDONLY
+    flags |= mode == FileMode::read_only    ? O_RDONLY
              : mode == FileMode::write_only ? O_WRONLY
                                             : O_RDWR;
     return finish(::open(path.c_str(), flags), path, handle);
@@ -128,14 +130,12 @@ class LinuxFileSystem : public FileSystem {
     if (stat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || read_only(info))) {
       return dos_access_denied;
     }
-    return finish(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), path,
-                  handle);
+    return finish(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), path, handle);
   }
 
   int create_new(std::string_view name, int* handle) override {
     std::string path = resolve(name);
-    return finish(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666), path,
-                  handle);
+    return finish(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666), path, handle);
   }
 
   int read(int handle, void* buffer, std::size_t count, std::size_t* got) override {
@@ -207,9 +207,12 @@ class LinuxFileSystem : public FileSystem {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return dos_error(errno, path);
     std::uint8_t attr = 0;
-    if (S_ISDIR(info.st_mode)) attr |= attr_directory;
-    else if (!S_ISREG(info.st_mode)) attr |= attr_system;
-    else attr |= attr_archive;
+    if (S_ISDIR(info.st_mode))
+      attr |= attr_directory;
+    else if (!S_ISREG(info.st_mode))
+      attr |= attr_system;
+    else
+      attr |= attr_archive;
     if (read_only(info)) attr |= attr_read_only;
     std::size_t slash = path.rfind('/');
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -232,6 +235,8 @@ LinuxFileSystem files;
 
 }  // namespace
 
-FileSystem& linux_file_system() { return files; }
+FileSystem& linux_file_system() {
+  return files;
+}
 
 }  // namespace sonavex

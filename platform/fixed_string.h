@@ -19,8 +19,8 @@ struct FixedString {
   std::array<char, N> chars{};
 
   FixedString() = default;
-  FixedString(std::string_view text) { assign(text); }  // NOLINT: texts convert freely
-  FixedString(const char* text) { assign(text); }       // NOLINT
+  FixedString(std::string_view text) { assign(text); }    // NOLINT: texts convert freely
+  FixedString(const char* text) { assign(text); }         // NOLINT
   FixedString(const std::string& text) { assign(text); }  // NOLINT
 
   // Stores the first N characters of text; the bytes after the text are zeroed.

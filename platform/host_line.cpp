@@ -16,6 +16,8 @@ std::unique_ptr<HostLine> host_line_open(const LineTarget& target) {
   return opener ? opener(target) : linux_host_line_open(target);
 }
 
-void host_line_set_opener(HostLineOpener replacement) { opener = std::move(replacement); }
+void host_line_set_opener(HostLineOpener replacement) {
+  opener = std::move(replacement);
+}
 
 }  // namespace sonavex

@@ -14,8 +14,8 @@ namespace sonavex {
 struct LineTarget {
   enum class Kind { stdio, descriptor, device };
   Kind kind = Kind::stdio;
-  int fd = -1;        // Kind::descriptor
-  std::string path;   // Kind::device
+  int fd = -1;          // Kind::descriptor
+  std::string path;     // Kind::device
   bool telnet = false;  // the line is a raw telnet socket
   bool operator==(const LineTarget&) const = default;
 };

@@ -4,6 +4,8 @@
 
 namespace sonavex {
 
-std::unique_ptr<HostLine> linux_host_line_open(const LineTarget&) { return nullptr; }
+std::unique_ptr<HostLine> linux_host_line_open(const LineTarget&) {
+  return nullptr;
+}
 
 }  // namespace sonavex

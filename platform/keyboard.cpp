@@ -20,7 +20,9 @@ KeyboardState state;
 
 }  // namespace
 
-void keyboard_reset() { state = KeyboardState{}; }
+void keyboard_reset() {
+  state = KeyboardState{};
+}
 
 void keyboard_push(std::uint8_t ascii, std::uint8_t scan) {
   if (state.buffer.size() >= keyboard_buffer_keys) return;
@@ -31,7 +33,9 @@ void keyboard_push_text(const char* text) {
   for (; *text != '\0'; ++text) keyboard_push(static_cast<std::uint8_t>(*text), 0);
 }
 
-bool keyboard_key_waiting() { return state.scan_pending || !state.buffer.empty(); }
+bool keyboard_key_waiting() {
+  return state.scan_pending || !state.buffer.empty();
+}
 
 std::uint8_t keyboard_read_char() {
   if (state.scan_pending) {

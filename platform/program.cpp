@@ -28,9 +28,13 @@ ProgramState state;
 
 }  // namespace
 
-void program_reset() { state = ProgramState{}; }
+void program_reset() {
+  state = ProgramState{};
+}
 
-void program_end(int code) { throw ProgramEnd{code}; }
+void program_end(int code) {
+  throw ProgramEnd{code};
+}
 
 void program_runtime_error(int code) {
   std::string text = "Runtime error " + std::to_string(code);
@@ -39,8 +43,12 @@ void program_runtime_error(int code) {
   program_end(code);
 }
 
-ExitProc program_exit_proc() { return state.exit_proc; }
-void program_set_exit_proc(ExitProc proc) { state.exit_proc = proc; }
+ExitProc program_exit_proc() {
+  return state.exit_proc;
+}
+void program_set_exit_proc(ExitProc proc) {
+  state.exit_proc = proc;
+}
 
 void program_run_exit_chain() {
   // Each procedure is taken off before it runs, so one that ends the program again (a run-time
@@ -55,8 +63,12 @@ void program_run_exit_chain() {
   }
 }
 
-void program_set_params(std::vector<std::string> params) { state.params = std::move(params); }
-int program_param_count() { return static_cast<int>(state.params.size()); }
+void program_set_params(std::vector<std::string> params) {
+  state.params = std::move(params);
+}
+int program_param_count() {
+  return static_cast<int>(state.params.size());
+}
 std::string program_param(int index) {
   if (index < 1 || index > program_param_count()) return {};
   return state.params[static_cast<std::size_t>(index - 1)];
@@ -66,7 +78,9 @@ std::string program_env(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   return value != nullptr ? std::string(value) : std::string();
 }
-bool program_env_set(const std::string& name) { return std::getenv(name.c_str()) != nullptr; }
+bool program_env_set(const std::string& name) {
+  return std::getenv(name.c_str()) != nullptr;
+}
 
 void program_set_child_hooks(std::function<void()> before, std::function<void()> after) {
   state.before_child = std::move(before);
@@ -77,7 +91,8 @@ int program_run_child(const std::string& path, const std::vector<std::string>& a
   if (path.empty()) return -1;
   if (state.before_child) state.before_child();
   // As system() does: Ctrl-C at the child's prompt is the child's, not the door's.
-  struct sigaction ignore {}, saved_int {};
+  struct sigaction ignore {
+  }, saved_int{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &saved_int);
@@ -104,7 +119,9 @@ int program_run_child(const std::string& path, const std::vector<std::string>& a
   return result;
 }
 
-void program_add_cleanup(void (*cleanup)()) { state.cleanups.push_back(cleanup); }
+void program_add_cleanup(void (*cleanup)()) {
+  state.cleanups.push_back(cleanup);
+}
 
 namespace {
 

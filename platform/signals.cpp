@@ -69,10 +69,18 @@ void signals_uninstall() {
   installed = false;
 }
 
-bool signals_hangup_seen() { return hangup_seen; }
-bool signals_terminate_seen() { return terminate_seen; }
-void signals_raise_hangup() { hangup_seen = true; }
-void signals_raise_terminate() { terminate_seen = true; }
+bool signals_hangup_seen() {
+  return hangup_seen;
+}
+bool signals_terminate_seen() {
+  return terminate_seen;
+}
+void signals_raise_hangup() {
+  hangup_seen = true;
+}
+void signals_raise_terminate() {
+  terminate_seen = true;
+}
 void signals_reset() {
   hangup_seen = false;
   terminate_seen = false;

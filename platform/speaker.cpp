@@ -15,8 +15,12 @@ Speaker* installed = nullptr;
 
 }  // namespace
 
-void speaker_install(Speaker* speaker) { installed = speaker; }
-Speaker& speaker_service() { return installed != nullptr ? *installed : silent; }
+void speaker_install(Speaker* speaker) {
+  installed = speaker;
+}
+Speaker& speaker_service() {
+  return installed != nullptr ? *installed : silent;
+}
 
 void speaker_sound(unsigned hertz) {
   // The timer divisor 1193180 / hertz does not fit 16 bits at 18 Hz and below.
@@ -24,7 +28,11 @@ void speaker_sound(unsigned hertz) {
   speaker_service().sound(hertz);
 }
 
-void speaker_silence() { speaker_service().silence(); }
-void speaker_bell() { speaker_service().bell(); }
+void speaker_silence() {
+  speaker_service().silence();
+}
+void speaker_bell() {
+  speaker_service().bell();
+}
 
 }  // namespace sonavex

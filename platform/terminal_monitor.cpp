@@ -4,13 +4,23 @@
 
 namespace sonavex {
 
-bool monitor_open() { return false; }
-bool monitor_has_terminal() { return false; }
-std::uint64_t monitor_terminal_device() { return 0; }
-bool monitor_terminal_is_stdio() { return false; }
+bool monitor_open() {
+  return false;
+}
+bool monitor_has_terminal() {
+  return false;
+}
+std::uint64_t monitor_terminal_device() {
+  return 0;
+}
+bool monitor_terminal_is_stdio() {
+  return false;
+}
 void monitor_activate() {}
 void monitor_refuse() {}
-bool monitor_active() { return false; }
+bool monitor_active() {
+  return false;
+}
 void monitor_refresh() {}
 void monitor_suspend() {}
 void monitor_resume() {}

@@ -61,8 +61,12 @@ std::string text_read_line(TextFile& text) {
   return line;
 }
 
-bool text_eof(TextFile& text) { return peek(text) < 0; }
+bool text_eof(TextFile& text) {
+  return peek(text) < 0;
+}
 
-void text_close(TextFile& text) { file_close(text.file); }
+void text_close(TextFile& text) {
+  file_close(text.file);
+}
 
 }  // namespace sonavex

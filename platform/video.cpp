@@ -56,7 +56,9 @@ void video_reset(VideoHardware hardware) {
   video_set_mode(is_mono_hardware(hardware) ? video_mode_mono_text : video_mode_color_text);
 }
 
-VideoHardware video_hardware() { return state.hardware; }
+VideoHardware video_hardware() {
+  return state.hardware;
+}
 
 std::uint8_t* video_ram(std::uint16_t segment) {
   if (segment == segment_mono) return state.mono_page.data();
@@ -72,7 +74,9 @@ std::uint8_t* video_cell(int row, int column) {
   return video_ram(video_active_segment()) + 2 * (row * video_columns + column);
 }
 
-int video_mode() { return state.mode; }
+int video_mode() {
+  return state.mode;
+}
 
 void video_set_mode(int mode) {
   state.mode = mode == video_mode_mono_text ? video_mode_mono_text : video_mode_color_text;
@@ -91,8 +95,12 @@ void video_load_8x8_font() {
   normal_cursor_shape();
 }
 
-int video_rows() { return state.rows; }
-int video_font_height() { return state.font_height; }
+int video_rows() {
+  return state.rows;
+}
+int video_font_height() {
+  return state.font_height;
+}
 
 void video_set_cursor(int row, int column) {
   if (row < 0 || row >= state.rows || column < 0 || column >= video_columns) return;
@@ -100,17 +108,27 @@ void video_set_cursor(int row, int column) {
   state.cursor_column = column;
 }
 
-int video_cursor_row() { return state.cursor_row; }
-int video_cursor_column() { return state.cursor_column; }
+int video_cursor_row() {
+  return state.cursor_row;
+}
+int video_cursor_column() {
+  return state.cursor_column;
+}
 
 void video_set_cursor_shape(std::uint8_t start, std::uint8_t end) {
   state.cursor_start = start;
   state.cursor_end = end;
 }
 
-std::uint8_t video_cursor_start() { return state.cursor_start; }
-std::uint8_t video_cursor_end() { return state.cursor_end; }
-bool video_cursor_visible() { return (state.cursor_start & 0x20) == 0; }
+std::uint8_t video_cursor_start() {
+  return state.cursor_start;
+}
+std::uint8_t video_cursor_end() {
+  return state.cursor_end;
+}
+bool video_cursor_visible() {
+  return (state.cursor_start & 0x20) == 0;
+}
 
 std::uint16_t bios_ega_information(std::uint16_t bx) {
   switch (state.hardware) {
@@ -124,7 +142,9 @@ std::uint16_t bios_ega_information(std::uint16_t bx) {
   }
 }
 
-std::uint16_t bios_font_information() { return static_cast<std::uint16_t>(state.font_height); }
+std::uint16_t bios_font_information() {
+  return static_cast<std::uint16_t>(state.font_height);
+}
 
 std::uint16_t bios_equipment_list() {
   // Bits 4-5: 10 = 80 x 25 colour, 11 = 80 x 25 mono; bit 0 diskette drives present.

@@ -39,9 +39,15 @@ void serial_init_defaults() {
   state = SerialState{};
 }
 
-void serial_use_fossil() { state.backend = SerialBackend::fossil; }
-void serial_use_internal() { state.backend = SerialBackend::internal; }
-SerialBackend serial_backend() { return state.backend; }
+void serial_use_fossil() {
+  state.backend = SerialBackend::fossil;
+}
+void serial_use_internal() {
+  state.backend = SerialBackend::internal;
+}
+SerialBackend serial_backend() {
+  return state.backend;
+}
 
 void serial_open(std::uint16_t port) {
   serial_close();
@@ -51,7 +57,9 @@ void serial_open(std::uint16_t port) {
   if (state.ready) events_add(&source);
 }
 
-bool serial_port_ready() { return state.ready; }
+bool serial_port_ready() {
+  return state.ready;
+}
 
 void serial_send_char(std::uint8_t ch) {
   if (source.line) source.line->send(&ch, 1);

@@ -59,9 +59,15 @@ std::uint8_t take_local_key() {
 
 }  // namespace
 
-void door_input_reset() { state = InputState{}; }
-bool door_last_key_from_caller() { return state.last_key_from_caller; }
-const std::string& door_stacked_answers() { return state.stacked_answers; }
+void door_input_reset() {
+  state = InputState{};
+}
+bool door_last_key_from_caller() {
+  return state.last_key_from_caller;
+}
+const std::string& door_stacked_answers() {
+  return state.stacked_answers;
+}
 
 std::uint8_t door_wait_key() {
   state.last_key_from_caller = false;
@@ -87,9 +93,8 @@ std::uint8_t door_wait_key() {
     // Nothing came: sleep until something may have arrived or the status line is due.
     int timeout = status_interval_ms;
     if (door_info.status_line_on) {
-      timeout = static_cast<int>(
-          std::clamp<std::int64_t>(last_status + status_interval_ms - clock_monotonic_ms(), 0,
-                                   status_interval_ms));
+      timeout = static_cast<int>(std::clamp<std::int64_t>(
+          last_status + status_interval_ms - clock_monotonic_ms(), 0, status_interval_ms));
     }
     if (!door_key_pressed()) events_wait(timeout);
   }

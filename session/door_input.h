@@ -9,12 +9,12 @@
 namespace sonavex {
 
 // Key codes of the session besides printable characters.
-constexpr std::uint8_t key_right = 4;   // caller's ESC [C, or Ctrl-D
-constexpr std::uint8_t key_up = 5;      // ESC [A, or Ctrl-E
+constexpr std::uint8_t key_right = 4;  // caller's ESC [C, or Ctrl-D
+constexpr std::uint8_t key_up = 5;     // ESC [A, or Ctrl-E
 constexpr std::uint8_t key_backspace = 8;
 constexpr std::uint8_t key_enter = 13;
-constexpr std::uint8_t key_left = 19;   // ESC [D, or Ctrl-S
-constexpr std::uint8_t key_down = 24;   // ESC [B, or Ctrl-X
+constexpr std::uint8_t key_left = 19;  // ESC [D, or Ctrl-S
+constexpr std::uint8_t key_down = 24;  // ESC [B, or Ctrl-X
 constexpr std::uint8_t key_escape = 27;
 
 // Waits for one key from either side, watching the carrier, the time and the sysop's keys

@@ -33,11 +33,14 @@ constexpr int foreground_codes[16] = {30,  34,  32,  36,  31,  35,  33,  37,
                                       130, 134, 132, 136, 131, 135, 133, 137};
 constexpr int background_codes[8] = {40, 44, 42, 46, 41, 45, 43, 47};
 
-std::string_view cut(std::string_view text) { return text.substr(0, max_text); }
+std::string_view cut(std::string_view text) {
+  return text.substr(0, max_text);
+}
 
 std::string without_bells(std::string_view text) {
   std::string local(text);
-  if (door_info.quiet_local) local.erase(std::remove(local.begin(), local.end(), '\a'), local.end());
+  if (door_info.quiet_local)
+    local.erase(std::remove(local.begin(), local.end(), '\a'), local.end());
   return local;
 }
 
@@ -51,7 +54,9 @@ void write_local(std::string_view text) {
 
 }  // namespace
 
-void door_output_reset() { state = OutputState{}; }
+void door_output_reset() {
+  state = OutputState{};
+}
 
 void door_send_raw(std::string_view text) {
   for (char c : text) serial_send_char(static_cast<std::uint8_t>(c));
@@ -130,24 +135,44 @@ void door_local_set_background(int color) {
   state.local_background = color;
 }
 
-int door_line_counter() { return state.line_counter; }
-void door_reset_line_counter() { state.line_counter = 1; }
-bool door_render_ansi_locally() { return state.render_ansi_locally; }
-void door_set_render_ansi_locally(bool on) { state.render_ansi_locally = on; }
-int door_selected_foreground() { return state.selected_foreground; }
-int door_selected_background() { return state.selected_background; }
+int door_line_counter() {
+  return state.line_counter;
+}
+void door_reset_line_counter() {
+  state.line_counter = 1;
+}
+bool door_render_ansi_locally() {
+  return state.render_ansi_locally;
+}
+void door_set_render_ansi_locally(bool on) {
+  state.render_ansi_locally = on;
+}
+int door_selected_foreground() {
+  return state.selected_foreground;
+}
+int door_selected_background() {
+  return state.selected_background;
+}
 void door_set_selected_colors(int foreground, int background) {
   state.selected_foreground = foreground;
   state.selected_background = background;
 }
-int door_normal_foreground() { return state.normal_foreground; }
-int door_normal_background() { return state.normal_background; }
+int door_normal_foreground() {
+  return state.normal_foreground;
+}
+int door_normal_background() {
+  return state.normal_background;
+}
 void door_set_normal_colors(int foreground, int background) {
   state.normal_foreground = foreground;
   state.normal_background = background;
 }
-int door_local_foreground() { return state.local_foreground; }
-int door_local_background() { return state.local_background; }
+int door_local_foreground() {
+  return state.local_foreground;
+}
+int door_local_background() {
+  return state.local_background;
+}
 void door_set_local_color_record(int foreground, int background) {
   state.local_foreground = foreground;
   state.local_background = background;

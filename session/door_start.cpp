@@ -28,7 +28,9 @@ struct StartState {
 
 StartState state;
 
-void session_window() { crt_window(1, 1, video_columns, state.screen_rows - 1); }
+void session_window() {
+  crt_window(1, 1, video_columns, state.screen_rows - 1);
+}
 
 void clear_whole_screen() {
   crt_window(1, 1, video_columns, video_rows());
@@ -45,7 +47,9 @@ void door_session_reset() {
   door_status_reset();
 }
 
-int door_screen_rows() { return state.screen_rows; }
+int door_screen_rows() {
+  return state.screen_rows;
+}
 
 void door_start(std::string_view config_file_name) {
   state.saved_video_mode = video_mode();

@@ -20,16 +20,26 @@ TimeState state;
 
 }  // namespace
 
-void door_time_reset() { state = TimeState{}; }
-void door_set_session_start(const TimeOfDay& start) { state.session_start = start; }
-TimeOfDay door_session_start() { return state.session_start; }
-std::int16_t door_time_adjustment() { return state.adjustment_minutes; }
+void door_time_reset() {
+  state = TimeState{};
+}
+void door_set_session_start(const TimeOfDay& start) {
+  state.session_start = start;
+}
+TimeOfDay door_session_start() {
+  return state.session_start;
+}
+std::int16_t door_time_adjustment() {
+  return state.adjustment_minutes;
+}
 
 void door_adjust_time(int minutes) {
   state.adjustment_minutes = static_cast<std::int16_t>(state.adjustment_minutes + minutes);
 }
 
-void door_reset_time_adjustment() { state.adjustment_minutes = 0; }
+void door_reset_time_adjustment() {
+  state.adjustment_minutes = 0;
+}
 
 ElapsedTime door_elapsed_time(const TimeOfDay& now, const TimeOfDay& start) {
   int hour = now.hour;

@@ -37,9 +37,13 @@ std::string MemoryFileSystem::get(std::string_view name) const {
   return it == files_.end() ? std::string() : it->second.data;
 }
 
-bool MemoryFileSystem::has(std::string_view name) const { return files_.count(key_of(name)) != 0; }
+bool MemoryFileSystem::has(std::string_view name) const {
+  return files_.count(key_of(name)) != 0;
+}
 
-void MemoryFileSystem::remove(std::string_view name) { files_.erase(key_of(name)); }
+void MemoryFileSystem::remove(std::string_view name) {
+  files_.erase(key_of(name));
+}
 
 void MemoryFileSystem::set_attributes(std::string_view name, std::uint8_t attributes) {
   auto it = files_.find(key_of(name));
@@ -115,7 +119,8 @@ int MemoryFileSystem::write(int handle, const void* data, std::size_t count, std
   if (it == open_.end() || it->second.mode == FileMode::read_only) return dos_access_denied;
   std::string& bytes = files_[it->second.key].data;
   std::size_t allowed = count;
-  if (space_left_ >= 0) allowed = std::min<std::size_t>(count, static_cast<std::size_t>(space_left_));
+  if (space_left_ >= 0)
+    allowed = std::min<std::size_t>(count, static_cast<std::size_t>(space_left_));
   if (bytes.size() < it->second.position + allowed) bytes.resize(it->second.position + allowed);
   std::memcpy(bytes.data() + it->second.position, data, allowed);
   it->second.position += allowed;
@@ -146,9 +151,15 @@ int MemoryFileSystem::size(int handle, std::uint64_t* size) {
   return dos_ok;
 }
 
-int MemoryFileSystem::lock(int handle) { return open_.count(handle) ? dos_ok : dos_access_denied; }
-int MemoryFileSystem::unlock(int handle) { return lock(handle); }
-int MemoryFileSystem::sync(int handle) { return lock(handle); }
+int MemoryFileSystem::lock(int handle) {
+  return open_.count(handle) ? dos_ok : dos_access_denied;
+}
+int MemoryFileSystem::unlock(int handle) {
+  return lock(handle);
+}
+int MemoryFileSystem::sync(int handle) {
+  return lock(handle);
+}
 
 int MemoryFileSystem::close(int handle) {
   return open_.erase(handle) != 0 ? dos_ok : dos_access_denied;
@@ -168,6 +179,8 @@ int MemoryFileSystem::find(std::string_view name, std::uint8_t* attributes) {
   return parent_missing(key) ? dos_path_not_found : dos_file_not_found;
 }
 
-std::string MemoryFileSystem::host_path(std::string_view name) { return key_of(name); }
+std::string MemoryFileSystem::host_path(std::string_view name) {
+  return key_of(name);
+}
 
 }  // namespace sonavex

@@ -89,7 +89,9 @@ class TestMachine::Services {
   RecordingSpeaker speaker;
 };
 
-TestMachine& test_machine() { return *current; }
+TestMachine& test_machine() {
+  return *current;
+}
 
 TestMachine::TestMachine() : services_(std::make_unique<Services>(*this)) {
   current = this;
@@ -147,7 +149,9 @@ void TestMachine::keys(std::string_view text, int after_ms) {
                      }});
 }
 
-void TestMachine::extended_key(std::uint8_t scan, int after_ms) { key(0, scan, after_ms); }
+void TestMachine::extended_key(std::uint8_t scan, int after_ms) {
+  key(0, scan, after_ms);
+}
 
 void TestMachine::alt_key(char letter, int after_ms) {
   key(0, keyboard_letter_scan(letter), after_ms);
@@ -182,9 +186,13 @@ void TestMachine::set_time(int hour, int minute, int second) {
   start_of_day_ms_ = (hour * 3600LL + minute * 60LL + second) * 1000 - now_ms_;
 }
 
-void TestMachine::advance(std::int64_t ms) { now_ms_ += ms; }
+void TestMachine::advance(std::int64_t ms) {
+  now_ms_ += ms;
+}
 
-bool TestMachine::input_pending() const { return !line.input.empty() || keyboard_key_waiting(); }
+bool TestMachine::input_pending() const {
+  return !line.input.empty() || keyboard_key_waiting();
+}
 
 void TestMachine::on_wait(int timeout_ms) {
   if (timeout_ms < 0) timeout_ms = 0;

@@ -26,10 +26,10 @@ struct ScriptExhausted {};
 // The caller's line of the test machine.
 class MemoryLine {
  public:
-  std::string input;      // arrived, not yet taken by the door
-  std::string sent;       // everything the door sent, in order
+  std::string input;  // arrived, not yet taken by the door
+  std::string sent;   // everything the door sent, in order
   bool carrier = true;
-  int opens = 0;          // times the door opened the line
+  int opens = 0;  // times the door opened the line
   int closes = 0;
   std::vector<LineTarget> targets;  // what each open asked for
   std::uint32_t bps = 0;
@@ -63,8 +63,8 @@ class TestMachine {
   void keys(std::string_view text, int after_ms = 0);      // one step, all keys at once
   void extended_key(std::uint8_t scan, int after_ms = 0);  // 0 and the scan code
   void alt_key(char letter, int after_ms = 0);
-  void hang_up(int after_ms = 0);                           // the caller drops the line
-  void at(int after_ms, std::function<void()> action);      // anything else, in script order
+  void hang_up(int after_ms = 0);                       // the caller drops the line
+  void at(int after_ms, std::function<void()> action);  // anything else, in script order
   bool script_done() const { return script_.empty(); }
 
   // Runs body as main would: gives the exit code (ProgramEnd, or 0 on return) after running the

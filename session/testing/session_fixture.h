@@ -13,6 +13,7 @@
 #include "serial/serial_port.h"
 #include "session/door_output.h"
 #include "session/door_start.h"
+#include "session/door_time.h"
 #include "setup/door_info.h"
 
 namespace sonavex {
@@ -42,6 +43,7 @@ class SessionTest : public ::testing::Test {
     door_info.user_first_name = "JOHN";
     door_info.user_last_name = "DOE";
     crt_window(1, 1, 80, 24);
+    door_set_session_start(clock_time_of_day());
     serial_open(1);
   }
 
@@ -53,6 +55,7 @@ class SessionTest : public ::testing::Test {
     door_info.status_line_on = false;
     door_info.time_left_minutes = 60;
     crt_window(1, 1, 80, 24);
+    door_set_session_start(clock_time_of_day());
   }
 
   // Runs body as main would; gives the exit code (-1: the script ran out while waiting).

@@ -1,0 +1,53 @@
+// The door program from start to the main menu and back out with Q.
+
+#include "app/door_program.h"
+
+#include <gtest/gtest.h>
+
+#include "app/command_menu.h"
+#include "app/screen_helpers.h"
+#include "session/door_status.h"
+#include "session/testing/session_fixture.h"
+
+namespace sonavex {
+namespace {
+
+class DoorProgramTest : public SessionTest {};
+
+TEST_F(DoorProgramTest, LocalSessionReachesTheMenuAndQuitsWithCodeZero) {
+  main_command_menu = initial_main_command_menu();
+  machine.keys("q", 0);
+  int code = run([] {
+    door_program_startup();
+    door_program_run();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(machine.script_done());
+  EXPECT_EQ(door_display_name(), "Sonavex Version 2.1");
+  EXPECT_EQ(machine.line.opens, 0);
+}
+
+TEST_F(DoorProgramTest, AKeyThatIsNoHotkeyDoesNothing) {
+  main_command_menu = initial_main_command_menu();
+  machine.keys("z");
+  machine.keys("q");
+  int code = run([] {
+    door_program_startup();
+    door_program_run();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(machine.script_done());
+}
+
+TEST_F(DoorProgramTest, WriteCenteredCountsHalfTheLength) {
+  start_remote();
+  write_centered("End of Reviews!");
+  EXPECT_EQ(machine.take_sent(), std::string(33, ' ') + "End of Reviews!");
+  write_centered(std::string(81, 'x'));
+  EXPECT_EQ(machine.take_sent(), std::string(81, 'x'));
+  write_rule_line();
+  EXPECT_EQ(machine.take_sent(), "\x1b[1;31m" + std::string(78, '\xC4') + "\r\n");
+}
+
+}  // namespace
+}  // namespace sonavex

@@ -1,0 +1,205 @@
+// Session input: key merging, escape sequences, the two line editors, answers typed ahead.
+
+#include "session/door_input.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "session/door_time.h"
+#include "session/testing/session_fixture.h"
+
+namespace sonavex {
+namespace {
+
+class DoorInputTest : public SessionTest {
+ protected:
+  // Reads count keys; the keys as a string of codes.
+  std::string read_keys(int count) {
+    std::string keys;
+    run([&] {
+      for (int i = 0; i < count; ++i) keys += static_cast<char>(door_read_key());
+    });
+    return keys;
+  }
+  std::string read_line() {
+    std::string text;
+    run([&] { door_read_line(text); });
+    return text;
+  }
+};
+
+TEST_F(DoorInputTest, EscapeSequencesFromTheCaller) {
+  struct Case {
+    const char* name;
+    const char* first;  // arrives at once
+    const char* later;  // arrives 100 ms later ("" for nothing)
+    int keys;
+    std::string expected;
+  } cases[] = {
+      {"up", "\x1b[A", "", 1, "\x05"},
+      {"down", "\x1b[B", "", 1, "\x18"},
+      {"right", "\x1b[C", "", 1, "\x04"},
+      {"left", "\x1b[D", "", 1, "\x13"},
+      {"one digit skipped", "\x1b[2D", "", 1, "\x13"},
+      {"unknown final dropped", "\x1b[Zq", "", 1, "q"},
+      {"two digits: the second ends it", "\x1b[12Aq", "", 2, "Aq"},
+      {"ESC and a letter", "\x1bx", "", 2, "\x1bx"},
+      {"lone ESC", "\x1b", "y", 2, "\x1by"},
+      {"Ctrl-A and Ctrl-N never come", "\x01\x0e", "z", 1, "z"},
+      {"cursor-diamond codes pass", "\x05\x18\x13\x04", "", 4, "\x05\x18\x13\x04"},
+  };
+  for (const Case& c : cases) {
+    machine.reset();
+    door_session_reset();
+    start_remote();
+    machine.caller(c.first);
+    if (*c.later != '\0') machine.caller(c.later, 100);
+    EXPECT_EQ(read_keys(c.keys), c.expected) << c.name;
+  }
+}
+
+TEST_F(DoorInputTest, LocalKeyInTheSamePassWinsOverTheCallersCharacter) {
+  start_remote();
+  machine.at(0, [] {
+    test_machine().line.input += "a";
+    keyboard_push('b', 0);
+  });
+  EXPECT_EQ(read_keys(1), "b");
+  EXPECT_TRUE(door_last_key_from_caller());  // a caller's character was taken, and lost
+  machine.caller("c");
+  EXPECT_EQ(read_keys(1), "c");
+}
+
+TEST_F(DoorInputTest, SysopArrowsChangeTheTimeAndDeliverNoKey) {
+  start_remote();
+  machine.extended_key(scan_down);
+  machine.extended_key(scan_down);
+  machine.extended_key(scan_down);
+  machine.extended_key(scan_up);
+  machine.caller("x");
+  EXPECT_EQ(read_keys(1), "x");
+  EXPECT_EQ(door_time_adjustment(), -4);
+}
+
+TEST_F(DoorInputTest, OtherExtendedLocalKeysArriveAsTheirScanCode) {
+  start_local();
+  machine.extended_key(scan_left);
+  machine.extended_key(scan_f1);
+  EXPECT_EQ(read_keys(2), "K;");
+}
+
+TEST_F(DoorInputTest, LineEditorEchoesAndErases) {
+  start_remote();
+  machine.caller("abc\bd\r");
+  EXPECT_EQ(read_line(), "abd");
+  EXPECT_EQ(machine.line.sent, "abc\b \bd\r\n");
+}
+
+TEST_F(DoorInputTest, ControlCharactersEnterALineAsDots) {
+  start_remote();
+  machine.caller("a\x02\xe9\t\r");
+  EXPECT_EQ(read_line(), "a..\t");
+}
+
+TEST_F(DoorInputTest, LineOf255StaysButEchoGoesOn) {
+  start_remote();
+  machine.caller(std::string(260, 'x') + "\r");
+  EXPECT_EQ(read_line(), std::string(255, 'x'));
+}
+
+TEST_F(DoorInputTest, StackedAnswersAnswerTheNextPrompts) {
+  start_remote();
+  machine.caller("rock;1990;Y\r");
+  std::string first, second, third;
+  run([&] {
+    door_read_line(first);
+    machine.take_sent();
+    door_read_field(second, 4, true);
+    door_read_line(third);
+  });
+  EXPECT_EQ(first, "rock");
+  EXPECT_EQ(second, "1990");
+  EXPECT_EQ(third, "Y");
+  std::string sent = machine.take_sent();
+  EXPECT_EQ(sent.find("\x1b[1;37m1990"), 0u) << sent;  // echoed in white, no box
+  EXPECT_EQ(door_stacked_answers(), "");
+}
+
+TEST_F(DoorInputTest, TakingStackedAnswers) {
+  start_remote();
+  machine.caller(";x\r");
+  std::string first, second;
+  machine.caller("typed\r");
+  run([&] {
+    door_read_line(first);  // ";x": an empty first answer, "x" waits
+    door_read_line(second);
+  });
+  EXPECT_EQ(first, "");
+  EXPECT_EQ(second, "x");
+}
+
+TEST_F(DoorInputTest, FieldTakesAtMostItsLength) {
+  start_remote();
+  machine.caller("12345\r");
+  std::string text;
+  run([&] { door_read_field(text, 4, true); });
+  EXPECT_EQ(text, "1234");
+  VtermScreen screen;
+  screen.feed(machine.line.sent);
+  EXPECT_EQ(screen.row(1), "1234");
+  EXPECT_EQ(screen.foreground_at(1, 1), 15);
+  EXPECT_EQ(machine.line.sent.find('5'), std::string::npos);
+}
+
+TEST_F(DoorInputTest, FieldWithoutColourDrawsNoBox) {
+  start_remote(false);
+  machine.caller("ab\bc\r");
+  std::string text;
+  run([&] { door_read_field(text, 10, true); });
+  EXPECT_EQ(text, "ac");
+  EXPECT_EQ(machine.line.sent, "ab\b \bc\r\n");
+}
+
+TEST_F(DoorInputTest, HighlightedFieldBlanksTheRestOfTheBox) {
+  start_remote();
+  machine.caller("abc\b\r");
+  std::string text;
+  run([&] { door_read_field(text, 6, true); });
+  EXPECT_EQ(text, "ab");
+  EXPECT_EQ(machine.local_row(1), "ab");
+  EXPECT_EQ(machine.local_attribute(1, 1), 0x0F);  // white on the old background
+  EXPECT_EQ(machine.local_attribute(6, 1), 0x0F);
+}
+
+TEST_F(DoorInputTest, F1EntersASemicolonThatSplitsTheLine) {
+  start_local();
+  machine.keys("ab");
+  machine.extended_key(scan_f1);
+  machine.keys("cd\r");
+  EXPECT_EQ(read_line(), "ab");
+  EXPECT_EQ(door_stacked_answers(), "cd");
+}
+
+TEST_F(DoorInputTest, CarrierLossAtAPromptEndsTheSession) {
+  start_remote();
+  machine.caller("ab");
+  machine.hang_up(100);
+  std::string text;
+  EXPECT_EQ(run([&] { door_read_line(text); }), 0);
+  EXPECT_TRUE(machine.local_find("Carrier Dropped, returning to BBS."));
+}
+
+TEST_F(DoorInputTest, AnIdleWaitWakesAtMostTwiceASecond) {
+  start_remote(true, true);
+  door_info.time_left_minutes = 60;
+  machine.set_idle_limit(10'000);
+  long before = events_wait_count();
+  EXPECT_EQ(read_keys(1), "");  // the script runs out after 10 idle seconds
+  long waits = events_wait_count() - before;
+  EXPECT_LE(waits, 2 * 10 + 1);
+  EXPECT_GE(waits, 9);
+}
+
+}  // namespace
+}  // namespace sonavex

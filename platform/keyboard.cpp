@@ -17,11 +17,19 @@ struct KeyboardState {
 };
 
 KeyboardState state;
+bool attached = false;
 
 }  // namespace
 
 void keyboard_reset() {
   state = KeyboardState{};
+}
+
+void keyboard_set_attached(bool on) {
+  attached = on;
+}
+bool keyboard_attached() {
+  return attached;
 }
 
 void keyboard_push(std::uint8_t ascii, std::uint8_t scan) {

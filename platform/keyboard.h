@@ -18,6 +18,11 @@ bool keyboard_key_waiting();
 // Takes the next character, 0 when none is waiting.
 std::uint8_t keyboard_read_char();
 
+// Whether anything feeds the keyboard (a terminal monitor, tests); without it no key ever comes
+// and nothing may wait for one.
+void keyboard_set_attached(bool attached);
+bool keyboard_attached();
+
 // Scan codes of the keys the door looks for.
 constexpr std::uint8_t scan_up = 72, scan_down = 80, scan_left = 75, scan_right = 77;
 constexpr std::uint8_t scan_home = 71, scan_end = 79, scan_page_up = 73, scan_page_down = 81;

@@ -12,6 +12,7 @@
 
 #include "platform/crt.h"
 #include "platform/signals.h"
+#include "platform/terminal_monitor.h"
 
 namespace sonavex {
 namespace {
@@ -22,6 +23,8 @@ struct ProgramState {
   std::function<void()> before_child;
   std::function<void()> after_child;
   std::vector<void (*)()> cleanups;
+  std::vector<std::string> stderr_notes;
+  bool stderr_allowed = true;
 };
 
 ProgramState state;
@@ -39,7 +42,7 @@ void program_end(int code) {
 void program_runtime_error(int code) {
   std::string text = "Runtime error " + std::to_string(code);
   crt_write_line(text);
-  std::fprintf(stderr, "%s\n", text.c_str());
+  program_note_for_stderr(text);
   program_end(code);
 }
 
@@ -119,6 +122,24 @@ int program_run_child(const std::string& path, const std::vector<std::string>& a
   return result;
 }
 
+void program_note_for_stderr(std::string_view line) {
+  if (!state.stderr_allowed) return;
+  if (monitor_active()) {
+    state.stderr_notes.emplace_back(line);
+  } else {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+}
+
+void program_set_stderr_allowed(bool allowed) {
+  state.stderr_allowed = allowed;
+}
+
+void program_flush_stderr_notes() {
+  for (const std::string& line : state.stderr_notes) std::fprintf(stderr, "%s\n", line.c_str());
+  state.stderr_notes.clear();
+}
+
 void program_add_cleanup(void (*cleanup)()) {
   state.cleanups.push_back(cleanup);
 }
@@ -148,6 +169,7 @@ int program_main(int argc, char** argv, int (*body)()) {
   }
   program_run_exit_chain();
   run_cleanups();
+  program_flush_stderr_notes();
   signals_uninstall();
   return code;
 }

@@ -42,6 +42,15 @@ bool program_env_set(const std::string& name);
 int program_run_child(const std::string& path, const std::vector<std::string>& args);
 void program_set_child_hooks(std::function<void()> before, std::function<void()> after);
 
+// A line the sysop must still be able to read after the door has ended (why it ended): written
+// to standard error, at once while no terminal monitor owns the terminal, else after the
+// terminal is given back. Nothing goes to standard error while that is disallowed (standard error
+// is the caller's line).
+void program_note_for_stderr(std::string_view line);
+void program_set_stderr_allowed(bool allowed);
+// Writes the lines held back for after the monitor (program_main does it after the cleanups).
+void program_flush_stderr_notes();
+
 // Procedures run by program_main after the exit chain, last chance to put the terminal back.
 void program_add_cleanup(void (*cleanup)());
 

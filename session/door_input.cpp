@@ -81,21 +81,21 @@ std::uint8_t door_wait_key() {
       state.last_key_from_caller = true;
     }
     if (keyboard_key_waiting()) key = take_local_key();
-    if (door_info.status_line_on) {
-      std::int64_t now = clock_monotonic_ms();
-      if (first_pass || now - last_status >= status_interval_ms) {
+    const std::int64_t now = clock_monotonic_ms();
+    if (first_pass || now - last_status >= status_interval_ms) {
+      // With the status line off nothing is drawn, but the time limit still holds.
+      if (door_info.status_line_on) {
         door_update_status();
-        last_status = now;
+      } else {
+        door_check_time();
       }
+      last_status = now;
     }
     first_pass = false;
     if (key != 0) break;
     // Nothing came: sleep until something may have arrived or the status line is due.
-    int timeout = status_interval_ms;
-    if (door_info.status_line_on) {
-      timeout = static_cast<int>(std::clamp<std::int64_t>(
-          last_status + status_interval_ms - clock_monotonic_ms(), 0, status_interval_ms));
-    }
+    const int timeout = static_cast<int>(std::clamp<std::int64_t>(
+        last_status + status_interval_ms - clock_monotonic_ms(), 0, status_interval_ms));
     if (!door_key_pressed()) events_wait(timeout);
   }
   return key;

@@ -3,6 +3,8 @@
 #include "console/console_utils.h"
 #include "platform/clock.h"
 #include "platform/crt.h"
+#include "platform/keyboard.h"
+#include "platform/line_device.h"
 #include "platform/program.h"
 #include "platform/terminal_monitor.h"
 #include "platform/video.h"
@@ -37,6 +39,32 @@ void clear_whole_screen() {
   crt_clear_window();
 }
 
+bool is_local_kind(int bbs_type) {
+  return bbs_type == bbs_maint || bbs_type == bbs_local || bbs_type == bbs_sysop;
+}
+
+// The sysop's terminal is the process's terminal, and only when no line of the caller's is that
+// terminal: then nothing a caller sends can ever reach the sysop keys.
+void choose_sysop_terminal() {
+  if (!monitor_has_terminal() || monitor_active()) return;
+  if (door_info.is_local) {
+    monitor_activate();
+    return;
+  }
+  if (monitor_terminal_is_stdio() ||
+      line_target_is_device(door_caller_line_target(), monitor_terminal_device())) {
+    monitor_refuse();
+  } else {
+    monitor_activate();
+  }
+}
+
+// Notes for the sysop go to standard error unless standard error is the caller's line.
+void allow_stderr_notes() {
+  program_set_stderr_allowed(door_info.is_local ||
+                             !line_target_shares_file(door_caller_line_target(), 2));
+}
+
 }  // namespace
 
 void door_session_reset() {
@@ -64,6 +92,8 @@ void door_start(std::string_view config_file_name) {
   door_status_reset();
   door_setup_hotkeys();
   read_configuration(config_file_name);
+  // A session without a BBS is the person at this terminal's: the local logon asks them.
+  if (is_local_kind(door_info.bbs_type) && monitor_has_terminal()) monitor_activate();
   state.screen_rows = 25;
   if (door_info.use_43_lines) {
     video_load_8x8_font();
@@ -74,9 +104,16 @@ void door_start(std::string_view config_file_name) {
   door_local_set_foreground(7);
   door_local_set_background(0);
   door_set_normal_colors(7, 0);
+  if (program_param(1) == "?" || program_param(1) == "/?") {
+    // Whoever starts the door with "?" is at this terminal.
+    if (!monitor_active() && monitor_has_terminal()) monitor_activate();
+    door_show_hotkey_help();
+    program_end(0);
+  }
   door_set_session_start(clock_time_of_day());
   read_drop_file();
-  if (door_info.is_local) monitor_activate();
+  choose_sysop_terminal();
+  allow_stderr_notes();
   show_system_information();
   if (!door_info.is_local) {
     if (door_info.use_fossil) {
@@ -87,6 +124,12 @@ void door_start(std::string_view config_file_name) {
     serial_open(door_info.com_port);
     serial_set_baud(door_info.baud_rate);
     state.link_opened = true;
+    if (door_info.use_fossil && !serial_port_ready()) {
+      crt_write_line();
+      crt_write_line("Fossil was not initialized properly! You should change to INTERNAL");
+      crt_write_line("communications routines.");
+      clock_delay(1000);
+    }
   }
   door_set_selected_colors(door_normal_foreground(), door_normal_background());
   door_set_foreground(door_normal_foreground());
@@ -97,6 +140,19 @@ void door_start(std::string_view config_file_name) {
   door_info.user_first_name = text_upper(door_info.user_first_name.view());
   door_info.user_last_name = text_upper(door_info.user_last_name.view());
   if (door_info.node_number == 0) door_info.node_number = 1;
+}
+
+LineTarget door_caller_line_target() {
+  if (door_info.door32_line_given) return door_info.door32_line;
+  const int port = door_info.com_port;
+  if (port >= 1 && port <= 4 && door_info.com_device_given[port]) {
+    return door_info.com_devices[port];
+  }
+  if (door_info.use_fossil) return LineTarget{};
+  LineTarget device;
+  device.kind = LineTarget::Kind::device;
+  device.path = "/dev/ttyS" + std::to_string(port >= 1 ? port - 1 : 0);
+  return device;
 }
 
 void door_exit() {

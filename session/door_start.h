@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/host_line.h"
+
 namespace sonavex {
 
 // Prepares both screens, reads the configuration, the command line and the drop file, opens the
@@ -13,6 +15,10 @@ void door_start(std::string_view config_file_name);
 void door_exit();
 // The banner of the door routines, on both screens.
 void door_show_banner();
+
+// Where the caller's line leads: the DOOR32.SYS line, the COMDEVICE of the port, or the
+// default of the back-end.
+LineTarget door_caller_line_target();
 
 // Rows of the local screen (the status line is the last).
 int door_screen_rows();

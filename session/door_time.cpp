@@ -66,14 +66,19 @@ void door_check_time() {
   cursor_normal();
   door_write_line("(*** Time limit exceeded ***)");
   door_write_line();
+  program_note_for_stderr("(*** Time limit exceeded ***)");
   program_end(0);
 }
 
 void door_check_carrier() {
+  // SIGTERM and SIGINT: the BBS (or the sysop) ends the door; it leaves as at a normal end.
+  if (signals_terminate_seen()) program_end(0);
   if (door_info.is_local) return;
+  // SIGHUP is how a BBS tells a door that the caller hung up.
   if (!serial_carrier() || signals_hangup_seen()) {
     crt_write_line();
     crt_write_line("Carrier Dropped, returning to BBS.");
+    program_note_for_stderr("Carrier Dropped, returning to BBS.");
     program_end(0);
   }
 }

@@ -131,6 +131,7 @@ void TestMachine::reset() {
   video_reset(VideoHardware::vga_color);
   crt_reset();
   keyboard_reset();
+  keyboard_set_attached(true);
 }
 
 void TestMachine::caller(std::string_view bytes, int after_ms) {

@@ -1,0 +1,82 @@
+// Forced chat: colours for each side, word wrap, ESC from either side; the shell's order.
+
+#include "session/door_chat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "session/door_input.h"
+#include "session/door_status.h"
+#include "session/testing/session_fixture.h"
+
+namespace sonavex {
+namespace {
+
+class DoorChatTest : public SessionTest {};
+
+TEST_F(DoorChatTest, EachSideTypesInItsColour) {
+  start_remote();
+  machine.keys("hi");
+  machine.caller("yo");
+  machine.keys("!");
+  machine.caller("\x1b");
+  run([] { door_chat(); });
+  std::string sent = machine.line.sent;
+  EXPECT_NE(sent.find("\x1b[1;31mChat mode enabled. ESC exits.\r\n\x1b[1;34mhi\x1b[1;33my"),
+            std::string::npos)
+      << sent;
+  EXPECT_NE(sent.find("o\x1b[1;34m!"), std::string::npos);
+  EXPECT_EQ(sent.substr(sent.size() - 8), "\x1b\x1b[0;37m");  // ESC echoed, normal colour
+}
+
+TEST_F(DoorChatTest, AWordCrossingColumn76MovesWholeToTheNextLine) {
+  start_remote(false);
+  std::string typed = "the quick brown " + std::string(58, 'x') + "fox";
+  machine.caller(typed);
+  machine.caller("\x1b", 100);
+  run([] { door_chat(); });
+  // "Chat mode enabled..." is on row 2; the chat starts on row 3.
+  EXPECT_EQ(machine.local_row(3), "the quick brown");
+  EXPECT_EQ(machine.local_row(4).substr(0, 59), std::string(58, 'x') + "f");
+}
+
+TEST_F(DoorChatTest, ALineWithoutSpacesBreaksAfterThe75thCharacter) {
+  start_remote(false);
+  machine.caller(std::string(80, 'a'));
+  machine.caller("\x1b", 100);
+  run([] { door_chat(); });
+  EXPECT_EQ(machine.local_row(3), std::string(75, 'a'));
+  EXPECT_EQ(machine.local_row(4).substr(0, 5), std::string(5, 'a'));
+}
+
+TEST_F(DoorChatTest, BackspaceErasesOnBothScreens) {
+  start_remote(false);
+  machine.caller("abc\b");
+  machine.caller("\x1b", 100);
+  run([] { door_chat(); });
+  EXPECT_EQ(machine.local_row(3).substr(0, 2), "ab");
+  EXPECT_NE(machine.line.sent.find("abc\b \b"), std::string::npos);
+}
+
+TEST_F(DoorChatTest, ShellReleasesTheLineAndTakesItBack) {
+  start_remote();
+  setenv("COMSPEC", "/bin/true", 1);
+  crt_write("before");
+  run([] { door_shell(); });
+  unsetenv("COMSPEC");
+  EXPECT_EQ(machine.line.opens, 2);
+  EXPECT_EQ(machine.line.closes, 1);
+  EXPECT_EQ(machine.local_row(1), "before");
+}
+
+TEST_F(DoorChatTest, LocalShellTouchesNoPort) {
+  start_local();
+  setenv("COMSPEC", "/nonexistent/interpreter", 1);
+  run([] { door_shell(); });
+  unsetenv("COMSPEC");
+  EXPECT_EQ(machine.line.opens, 0);
+}
+
+}  // namespace
+}  // namespace sonavex

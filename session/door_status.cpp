@@ -81,9 +81,12 @@ void write_status_time() {
 }
 
 void wait_for_local_key() {
-  // With nothing feeding the keyboard no key could ever come: the screen is not waited on.
-  if (!keyboard_attached()) return;
-  while (!keyboard_key_waiting()) events_wait(1000);
+  // With nothing feeding the keyboard no key could ever come: the screen is not waited on (a
+  // sysop's monitor that goes away in the middle lets the caller go on too).
+  while (!keyboard_key_waiting()) {
+    if (!keyboard_attached()) return;
+    events_wait(1000);
+  }
   if (keyboard_read_char() == 0) keyboard_read_char();  // an extended key's scan code
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// The sysop's screen for a door without a terminal of the sysop's: the local screen and keyboard
+// offered on a UNIX-domain socket that only the door's own user (or root) may attach to. One
+// monitor at a time; it is sent the current screen whenever it changed (never a backlog), and its
+// keys arrive on the local keyboard.
+//
+// Frames, door to monitor: 'S', rows, cursor row, cursor column, cursor visible, then rows x 80
+// cells of character and attribute; 'T', a length byte and a text line (a refusal: the monitor
+// then closes). Monitor to door: 'K', ASCII code, scan code.
+
+#include <cstdint>
+#include <string>
+
+namespace sonavex {
+
+constexpr std::uint8_t sysop_frame_screen = 'S';
+constexpr std::uint8_t sysop_frame_text = 'T';
+constexpr std::uint8_t sysop_frame_key = 'K';
+constexpr int sysop_screen_header = 5;
+
+// Creates the socket at path (mode 0600, a stale one is replaced) and starts taking monitors.
+// False when it cannot be created.
+bool sysop_socket_open(const std::string& path);
+// True while a monitor is attached.
+bool sysop_socket_attached();
+// Removes the socket and lets any monitor go; safe to call more than once.
+void sysop_socket_close();
+// The path of the open socket, "" when none.
+std::string sysop_socket_path();
+
+// The refusal texts.
+std::string sysop_refusal_busy(int node);
+std::string sysop_refusal_user();
+
+// Sets the node named in the busy refusal.
+void sysop_socket_set_node(int node);
+
+}  // namespace sonavex

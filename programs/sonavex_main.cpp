@@ -19,4 +19,6 @@ int door_body() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return sonavex::program_main(argc, argv, door_body); }
+int main(int argc, char** argv) {
+  return sonavex::program_main(argc, argv, door_body);
+}

@@ -2,6 +2,7 @@
 
 #include "app/door_program.h"
 #include "platform/program.h"
+#include "platform/speaker_linux.h"
 #include "platform/terminal_monitor.h"
 #include "platform/video.h"
 
@@ -11,6 +12,7 @@ int door_body() {
   sonavex::video_reset();
   sonavex::monitor_open();
   sonavex::program_add_cleanup(sonavex::monitor_close);
+  sonavex::speaker_install_linux();
   sonavex::door_program_startup();
   sonavex::door_program_run();
 }

@@ -8,6 +8,17 @@ namespace {
 // ANSI colour number to PC text colour.
 constexpr int ansi_to_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// libvterm strips the top bit of 8-bit text and takes 80h-9Fh for C1 controls, so the upper
+// half of code page 437 reaches it as private-use characters that char_at turns back.
+constexpr uint32_t cp437_upper_base = 0xE000;
+
+void append_cp437_upper(std::string& out, unsigned char c) {
+  uint32_t code = cp437_upper_base + c;
+  out += static_cast<char>(0xE0 | (code >> 12));
+  out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
 VTermScreenCell cell_at(VTermScreen* screen, int column, int row) {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
@@ -18,7 +29,7 @@ VTermScreenCell cell_at(VTermScreen* screen, int column, int row) {
 
 VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {
   vt_ = vterm_new(rows, columns);
-  vterm_set_utf8(vt_, 0);
+  vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_reset(screen_, 1);
 }
@@ -30,9 +41,21 @@ VtermScreen::~VtermScreen() {
 void VtermScreen::feed(std::string_view bytes) {
   std::string input;
   input.reserve(bytes.size());
-  for (char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    std::string_view rest = bytes.substr(i);
     if (c == '\f') {
       input += "\x1b[2J\x1b[H";  // ANSI-BBS terminals clear the screen on form feed
+    } else if (rest.starts_with("\x1b[s") || rest.starts_with("\x1b[u")) {
+      // ANSI-BBS save and restore the cursor with CSI s and CSI u; libvterm knows them as
+      // ESC 7 and ESC 8.
+      input += rest[2] == 's' ? "\x1b"
+                                "7"
+                              : "\x1b"
+                                "8";
+      i += 2;
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      append_cp437_upper(input, static_cast<unsigned char>(c));
     } else {
       input += c;
     }
@@ -44,7 +67,10 @@ char VtermScreen::char_at(int column, int row) const {
   VTermScreenCell cell = cell_at(screen_, column, row);
   uint32_t c = cell.chars[0];
   if (c == 0) return ' ';
-  return c < 256 ? static_cast<char>(c) : '?';
+  if (c >= cp437_upper_base + 0x80 && c <= cp437_upper_base + 0xFF) {
+    return static_cast<char>(c - cp437_upper_base);
+  }
+  return c < 0x80 ? static_cast<char>(c) : '?';
 }
 
 std::string VtermScreen::row(int row) const {

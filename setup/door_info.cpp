@@ -12,9 +12,9 @@ constexpr std::string_view type_names[bbs_type_count] = {
 };
 
 constexpr std::string_view drop_file_names[bbs_type_count] = {
-    "n/a",          "n/a",          "n/a",         "DORINFOx.DEF", "PCBOARD.SYS",
-    "CHAIN.TXT",    "",             "DORINFOx.DEF", "INFO.BBS",    "CALLINFO.BBS",
-    "PCBOARD.SYS",  "DOOR.SYS",     "SFDOORS.DAT", "JUMPER.DAT",   "DOOR32.SYS",
+    "n/a",         "n/a",      "n/a",          "DORINFOx.DEF", "PCBOARD.SYS",
+    "CHAIN.TXT",   "",         "DORINFOx.DEF", "INFO.BBS",     "CALLINFO.BBS",
+    "PCBOARD.SYS", "DOOR.SYS", "SFDOORS.DAT",  "JUMPER.DAT",   "DOOR32.SYS",
 };
 
 int digit_value(char c) {

@@ -104,34 +104,34 @@ bool set_com_device(const ConfigLine& line) {
   return true;
 }
 
-// The lines' effects; each gives false only for an invalid parameter.
-#define SET(field, value)    \
-  [](const ConfigLine& l) {  \
-    (void)l;                 \
-    door_info.field = value; \
-    return true;             \
+// The lines' effects; value may use the line. Each gives false only for an invalid parameter.
+#define SET(field, value)      \
+  [](const ConfigLine& line) { \
+    (void)line;                \
+    door_info.field = value;   \
+    return true;               \
   }
 
 const ConfigKeyword keywords[] = {
     {"QUIET", SET(quiet_local, true)},
-    {"FORCECOM", SET(com_port, byte_argument(l))},
+    {"FORCECOM", SET(com_port, byte_argument(line))},
     {"COLOR", SET(local_color, true)},
     {"MONO", SET(local_color, false)},
-    {"SYSOPFIRST", SET(sysop_first_name, l.rest)},
-    {"SYSOPLAST", SET(sysop_last_name, l.rest)},
-    {"BBSNAME", SET(bbs_name, l.rest)},
+    {"SYSOPFIRST", SET(sysop_first_name, line.rest)},
+    {"SYSOPLAST", SET(sysop_last_name, line.rest)},
+    {"BBSNAME", SET(bbs_name, line.rest)},
     {"BBSTYPE", set_bbs_type},
     {"STATUS", set_status},
-    {"MAXTIME", SET(max_time_minutes, word_argument(l))},
+    {"MAXTIME", SET(max_time_minutes, word_argument(line))},
     {"INTERNAL", SET(use_fossil, false)},
-    {"STATFORE", SET(status_fore, byte_argument(l))},
-    {"STATBACK", SET(status_back, byte_argument(l))},
+    {"STATFORE", SET(status_fore, byte_argument(line))},
+    {"STATBACK", SET(status_back, byte_argument(line))},
     {"COLOR1", SET(dorinfo_color_one, true)},
     {"43LINE", SET(use_43_lines, true)},
-    {"COMPORT", SET(com_port, byte_argument(l))},
+    {"COMPORT", SET(com_port, byte_argument(line))},
     {"SOUNDBLASTER", SET(sound_blaster, true)},
-    {"SBINT", SET(sb_interrupt, word_argument(l))},
-    {"SBADDR", SET(sb_address, word_argument(l))},
+    {"SBINT", SET(sb_interrupt, word_argument(line))},
+    {"SBADDR", SET(sb_address, word_argument(line))},
     {"COMDEVICE", set_com_device},
     {"UTF8", SET(caller_utf8, true)},
 };

@@ -13,6 +13,7 @@ constexpr std::size_t page_bytes = 4000;  // 80 x 25 cells of character and attr
 
 struct ConsoleUtilsState {
   std::unique_ptr<std::uint8_t[]> screen_buffer;
+  bool saved = false;  // a restore before the first save would blank the screen
   int saved_x = 1;
   int saved_y = 1;
 };
@@ -71,12 +72,13 @@ std::uint16_t video_segment() {
 void screen_save() {
   if (!state.screen_buffer) console_utils_init();
   std::memcpy(state.screen_buffer.get(), video_ram(video_segment()), page_bytes);
+  state.saved = true;
   state.saved_x = crt_where_x();
   state.saved_y = crt_where_y();
 }
 
 void screen_restore() {
-  if (!state.screen_buffer) return;
+  if (!state.screen_buffer || !state.saved) return;
   std::memcpy(video_ram(video_segment()), state.screen_buffer.get(), page_bytes);
   crt_goto_xy(state.saved_x, state.saved_y);
 }

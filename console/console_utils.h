@@ -28,7 +28,8 @@ void cursor_normal();
 // B000h for the mono kinds, B800h for the colour kinds.
 std::uint16_t video_segment();
 // Copies the first 4000 bytes of the text page (80 x 25 cells) and the cursor position relative
-// to the window; screen_restore puts back the last copy.
+// to the window; screen_restore puts back the last copy (nothing before the first save) and puts
+// the cursor there relative to the window current then.
 void screen_save();
 void screen_restore();
 

@@ -1,17 +1,193 @@
-// The configuration file (for now: the defaults of a local session only).
+// The configuration file. Only the space character separates words, so a tab stays part of its
+// word ("QUIET<tab>; note" is one unknown word). Lines are applied in order; a later one wins.
 
 #include "setup/config_file.h"
 
+#include <cstdio>
+#include <string>
+
+#include "console/console_utils.h"
+#include "platform/clock.h"
+#include "platform/crt.h"
+#include "platform/fixed_string.h"
+#include "platform/terminal_monitor.h"
+#include "platform/text_file.h"
+#include "setup/command_line.h"
+#include "setup/config_keywords.h"
 #include "setup/door_info.h"
+#include "setup/drop_file.h"
 
 namespace sonavex {
+namespace {
 
-void read_configuration(std::string_view) {
-  std::uint8_t node = door_info.node_number;
-  door_info = DoorInfo{};
-  door_info.node_number = node;
+constexpr std::size_t max_word = 80;
+
+struct ConfigState {
+  FixedString<80> keyword;
+  FixedString<80> argument;
+  FixedString<80> rest;
+  ConfigKeywordHook hook = nullptr;
+};
+
+ConfigState state;
+
+std::string_view skip_spaces(std::string_view text) {
+  std::size_t at = text.find_first_not_of(' ');
+  return at == std::string_view::npos ? std::string_view() : text.substr(at);
 }
 
-void report_setup_error(std::string_view) {}
+std::string_view trim_trailing_spaces(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+// What follows the first word and the spaces after it.
+std::string_view after_first_word(std::string_view text) {
+  std::size_t space = text.find(' ');
+  return space == std::string_view::npos ? std::string_view() : skip_spaces(text.substr(space));
+}
+
+std::string_view first_word(std::string_view text) {
+  return text.substr(0, text.find(' '));
+}
+
+// Every setting the file may change gets its default back; the caller's fields are left alone.
+void set_defaults() {
+  const DoorInfo fresh;
+  door_info.quiet_local = fresh.quiet_local;
+  door_info.com_port = fresh.com_port;
+  door_info.local_color = fresh.local_color;
+  door_info.sysop_first_name = fresh.sysop_first_name;
+  door_info.sysop_last_name = fresh.sysop_last_name;
+  door_info.bbs_name = fresh.bbs_name;
+  door_info.bbs_type = fresh.bbs_type;
+  door_info.status_line_on = fresh.status_line_on;
+  door_info.max_time_minutes = fresh.max_time_minutes;
+  door_info.use_fossil = fresh.use_fossil;
+  door_info.status_fore = fresh.status_fore;
+  door_info.status_back = fresh.status_back;
+  door_info.dorinfo_color_one = fresh.dorinfo_color_one;
+  door_info.use_43_lines = fresh.use_43_lines;
+  door_info.sound_blaster = fresh.sound_blaster;
+  door_info.sb_interrupt = fresh.sb_interrupt;
+  door_info.sb_address = fresh.sb_address;
+  door_info.com_devices = fresh.com_devices;
+  door_info.com_device_given = fresh.com_device_given;
+  door_info.caller_utf8 = fresh.caller_utf8;
+}
+
+void keep_unknown(const ConfigLine& line) {
+  state.keyword = line.keyword;
+  state.argument = line.argument;
+  state.rest = line.rest;
+  if (state.hook != nullptr) state.hook();
+}
+
+// Gives false when the line's parameter is invalid.
+bool apply_line(std::string_view text) {
+  if (count_config_words(text) < 1) return true;
+  ConfigLine line{config_word(text, 1), config_word(text, 2), config_rest_of_line(text),
+                  std::string(text)};
+  const ConfigKeyword* keyword = config_find_keyword(line.keyword);
+  if (keyword == nullptr) {
+    keep_unknown(line);
+    return true;
+  }
+  return keyword->apply(line);
+}
+
+void apply_command_line_mode() {
+  switch (command_line_mode()) {
+    case command_line_maint:
+      door_info.bbs_type = bbs_maint;
+      break;
+    case command_line_local:
+      door_info.bbs_type = bbs_local;
+      break;
+    case command_line_dorinfo:
+      door_info.bbs_type = bbs_qbbs;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::string config_word(std::string_view line, int n) {
+  std::string_view text = skip_spaces(line);
+  for (int i = 1; i < n; ++i) text = after_first_word(text);
+  std::string word = text_upper(first_word(text));
+  if (word.size() > max_word) word.resize(max_word);
+  return word;
+}
+
+std::string config_rest_of_line(std::string_view line) {
+  std::string rest(trim_trailing_spaces(after_first_word(skip_spaces(line))));
+  if (rest.size() > max_word) rest.resize(max_word);
+  return rest;
+}
+
+int count_config_words(std::string_view line) {
+  if (line.empty() || line[0] == ';' || (line.size() > 1 && line[1] == ';')) return 0;
+  int count = 0;
+  for (int n = 1; n <= 3; ++n) {
+    if (!config_word(line, n).empty()) ++count;
+  }
+  return count;
+}
+
+void read_configuration(std::string_view file_name) {
+  set_defaults();
+  state.keyword = state.argument = state.rest = "";
+  TextFile text;
+  if (text_try_open(file_name, &text) != dos_ok) {
+    // Without the file the door still runs, on the defaults, once the sysop has been told.
+    report_setup_error("Configuration file, " + std::string(file_name) + ", is missing!");
+  } else {
+    std::string line;
+    while (!text_eof(text)) {
+      text_read_line(text, line);
+      if (!apply_line(line)) {
+        text_close(text);
+        report_fatal_setup_error("Invalid parameter");
+      }
+    }
+    text_close(text);
+  }
+  process_command_line();
+  apply_command_line_mode();
+}
+
+void report_setup_error(std::string_view message) {
+  std::string line = "ERROR: " + std::string(message);
+  crt_write("\a\a");
+  crt_write_line(line);
+  crt_write("\a\a");
+  // Without a shown screen the sysop would never learn why the door did not start.
+  if (!monitor_active()) {
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+  clock_delay(2000);
+}
+
+std::string_view config_keyword() {
+  return state.keyword.view();
+}
+std::string_view config_argument() {
+  return state.argument.view();
+}
+std::string_view config_rest() {
+  return state.rest.view();
+}
+void config_set_keyword_hook(ConfigKeywordHook hook) {
+  state.hook = hook;
+}
+
+void config_reset() {
+  state = ConfigState{};
+}
 
 }  // namespace sonavex

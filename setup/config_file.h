@@ -6,10 +6,30 @@
 
 namespace sonavex {
 
-// Sets every configurable field to its default, reads the file, then the command line.
+// Sets every configurable field to its default, reads the file, then the command line; a
+// missing file is reported and the defaults stay; an invalid parameter ends the program.
 void read_configuration(std::string_view file_name);
 
-// Two BELs, "ERROR: " and the message, two BELs, a 2-second pause; on the local screen.
+// Two BELs, "ERROR: " and the message, two BELs, a 2-second pause; on the local screen, and on
+// standard error while the local screen is not shown.
 void report_setup_error(std::string_view message);
+
+// Word n (1-3) of a configuration line, upper-cased, at most 80 characters; "" when missing.
+std::string config_word(std::string_view line, int n);
+// Everything after the first word, outer spaces removed, case kept, at most 80 characters.
+std::string config_rest_of_line(std::string_view line);
+// 0 for an empty or comment line (";" first or second), else how many of words 1-3 there are.
+int count_config_words(std::string_view line);
+
+// Keyword, argument and text value of the last line whose keyword the reader did not know.
+std::string_view config_keyword();
+std::string_view config_argument();
+std::string_view config_rest();
+// Called after an unknown keyword's line has been taken apart; nullptr for none (the default).
+using ConfigKeywordHook = void (*)();
+void config_set_keyword_hook(ConfigKeywordHook hook);
+
+// Forgets the unknown-keyword fields and the hook (tests).
+void config_reset();
 
 }  // namespace sonavex

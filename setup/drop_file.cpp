@@ -1,26 +1,112 @@
-// Drop-file reading (for now: the sysop at the console).
+// Drop-file reading: the reader for the session kind, then the one normal form every family
+// ends in.
 
 #include "setup/drop_file.h"
 
+#include <array>
+
+#include "console/console_utils.h"
+#include "platform/crt.h"
 #include "platform/program.h"
+#include "platform/text_file.h"
 #include "setup/config_file.h"
 #include "setup/door_info.h"
+#include "setup/drop_readers.h"
+#include "setup/logons.h"
 
 namespace sonavex {
+namespace {
+
+// The sysop's maintenance run: no caller, no drop file; the security level stays as it was.
+void maintenance_logon() {
+  door_info.is_local = true;
+  door_info.user_first_name = "SYSTEM";
+  door_info.user_last_name = "MAINT";
+  door_info.time_left_minutes = 120;
+  door_info.graphics_mode = graphics_ansi;
+}
+
+using Reader = void (*)();
+
+// By bbs_type; nullptr where nothing runs (type 6).
+constexpr std::array<Reader, bbs_type_count> readers = {
+    maintenance_logon,  local_logon,   sysop_logon,      read_dorinfo_def, read_pcboard12_sys,
+    read_chain_txt,     nullptr,       read_dorinfo_def, read_info_bbs,    read_callinfo_bbs,
+    read_pcboard14_sys, read_door_sys, read_sfdoors_dat, read_jumper_dat,  read_door32_sys,
+};
+
+void normalise() {
+  door_info.user_first_name = text_upper(door_info.user_first_name.view());
+  door_info.user_last_name = text_upper(door_info.user_last_name.view());
+  if (door_info.node_number == 0) door_info.node_number = 1;
+  door_info.ansi_color = door_info.graphics_mode >= graphics_ansi;
+  if (door_info.time_left_minutes > static_cast<int>(door_info.max_time_minutes)) {
+    door_info.time_left_minutes = static_cast<std::int16_t>(door_info.max_time_minutes);
+  }
+}
+
+}  // namespace
 
 void read_drop_file() {
-  door_info.is_local = true;
-  door_info.user_first_name = door_info.sysop_first_name;
-  door_info.user_last_name = door_info.sysop_last_name;
-  door_info.graphics_mode = graphics_ansi;
-  door_info.time_left_minutes = 120;
-  door_info.access_level = 255;
-  door_info.ansi_color = door_info.graphics_mode >= graphics_ansi;
+  // COMPORT and FORCECOM name the port of a BBS whose drop file names none (PCBoard 12,
+  // DOOR32.SYS, a remote caller on port 0); the readers start from port 0.
+  const std::uint8_t configured_port = door_info.com_port;
+  door_info.baud_rate = 0;
+  door_info.com_port = 0;
+  const int type = door_info.bbs_type;
+  Reader reader = type >= 0 && type < bbs_type_count ? readers[type] : nullptr;
+  if (reader != nullptr) {
+    reader();
+    if (!door_info.is_local && door_info.com_port == 0) door_info.com_port = configured_port;
+  }
+  normalise();
 }
 
 void report_fatal_setup_error(std::string_view message) {
   report_setup_error(message);
   program_end(0);
+}
+
+SplitName split_user_name(std::string_view name, NameForm form) {
+  SplitName split;
+  std::size_t space = name.find(' ');
+  split.first = std::string(name.substr(0, space));
+  if (space == std::string_view::npos) return split;
+  std::string_view after = name.substr(space + 1);
+  if (form == NameForm::rest) {
+    split.last = std::string(after);
+  } else {
+    for (char c : after) {
+      if (c != ' ') split.last += c;
+    }
+  }
+  return split;
+}
+
+void drop_set_user_name(std::string_view name, NameForm form) {
+  SplitName split = split_user_name(name, form);
+  door_info.user_first_name = split.first;
+  door_info.user_last_name = split.last;
+}
+
+std::string drop_file_path(std::string_view name) {
+  return door_info.drop_path.str() + std::string(name);
+}
+
+std::vector<std::string> drop_file_lines(std::string_view name, std::string_view progress,
+                                         std::string_view error, int count) {
+  if (!progress.empty()) crt_write_line(progress);
+  TextFile text;
+  if (text_try_open(drop_file_path(name), &text) != dos_ok) report_fatal_setup_error(error);
+  std::vector<std::string> lines(static_cast<std::size_t>(count));
+  for (std::string& line : lines) text_read_line(text, line);
+  text_close(text);
+  return lines;
+}
+
+std::string drop_char_at(std::string_view line, std::size_t position) {
+  if (position < 1 || position > line.size()) return {};
+  return std::string(1, line[position - 1]);
 }
 
 }  // namespace sonavex

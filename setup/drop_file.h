@@ -2,14 +2,33 @@
 // Drop-file reading: the reader of the session kind fills the caller's facts, which are then
 // brought into one normal form.
 
+#include <string>
 #include <string_view>
 
 namespace sonavex {
 
-// Runs the reader or built-in logon for door_info.bbs_type and normalises the result.
+// Runs the reader or built-in logon for door_info.bbs_type and normalises the result: names
+// upper case, node 0 made 1, ansi_color from graphics_mode, the time capped by max_time_minutes.
+// A remote caller whose drop file names no port gets the configured (COMPORT/FORCECOM) port.
+// A missing drop file ends the program (report_fatal_setup_error).
 void read_drop_file();
 
 // report_setup_error, then the program ends with exit code 0.
 [[noreturn]] void report_fatal_setup_error(std::string_view message);
+
+// How a one-line name is split into first and last name.
+enum class NameForm {
+  joined,  // before the first space; every non-space after it joined ("JOHN", "QPUBLIC")
+  rest,    // before the first space; everything after that space unchanged ("JOHN", "Q PUBLIC")
+};
+
+struct SplitName {
+  std::string first;
+  std::string last;
+  bool operator==(const SplitName&) const = default;
+};
+
+// Splits name by form; a name without a space is all first name.
+SplitName split_user_name(std::string_view name, NameForm form);
 
 }  // namespace sonavex

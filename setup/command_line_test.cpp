@@ -1,0 +1,73 @@
+#include "setup/command_line.h"
+
+#include "platform/program.h"
+#include "setup/testing/setup_fixture.h"
+
+namespace sonavex {
+namespace {
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> params;
+  std::uint8_t mode;
+  int node;
+  const char* drop_path;
+};
+
+const CommandLineCase command_line_cases[] = {
+    {"none", {}, command_line_none, 7, ""},
+    {"local", {"/L"}, command_line_local, 7, ""},
+    {"maint", {"/m"}, command_line_maint, 7, ""},
+    {"dorinfo", {"/S"}, command_line_dorinfo, 7, ""},
+    {"rest of a switch ignored", {"/LOCAL"}, command_line_local, 7, ""},
+    {"last kind wins", {"/M", "/L"}, command_line_local, 7, ""},
+    {"last kind wins other way", {"/L", "/M"}, command_line_maint, 7, ""},
+    {"node", {"/N2"}, command_line_none, 2, ""},
+    {"node low 8 bits", {"/N300"}, command_line_none, 44, ""},
+    {"node empty", {"/N"}, command_line_none, 0, ""},
+    {"node not a number", {"/NX"}, command_line_none, 0, ""},
+    {"node hexadecimal", {"/n$0C"}, command_line_none, 12, ""},
+    {"later node wins", {"/N2", "/N5"}, command_line_none, 5, ""},
+    {"path gets backslash", {"/PC:\\BBS"}, command_line_none, 7, "C:\\BBS\\"},
+    {"path keeps one backslash", {"/PC:\\DOORS\\"}, command_line_none, 7, "C:\\DOORS\\"},
+    {"path upper-cased", {"/pc:\\doors"}, command_line_none, 7, "C:\\DOORS\\"},
+    {"linux path", {"/p/srv/bbs/node2"}, command_line_none, 7, "/SRV/BBS/NODE2\\"},
+    {"empty path is the root", {"/P"}, command_line_none, 7, "\\"},
+    {"later path wins", {"/PA:\\", "/PB:\\X"}, command_line_none, 7, "B:\\X\\"},
+    {"dash is not a switch", {"-L"}, command_line_none, 7, ""},
+    {"bare letter is not a switch", {"L"}, command_line_none, 7, ""},
+    {"lone slash", {"/"}, command_line_none, 7, ""},
+    {"unknown switch", {"/X", "?", "/?"}, command_line_none, 7, ""},
+    {"everything",
+     {"/S", "/N12", "/Pd:\\bbs\\node12"},
+     command_line_dorinfo,
+     12,
+     "D:\\BBS\\NODE12\\"},
+};
+
+class CommandLineTest : public SetupTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, Scan) {
+  const CommandLineCase& c = GetParam();
+  door_info.node_number = 7;
+  door_info.drop_path = "OLD\\";
+  program_set_params(c.params);
+  process_command_line();
+  EXPECT_EQ(command_line_mode(), c.mode);
+  EXPECT_EQ(door_info.node_number, c.node);
+  EXPECT_EQ(door_info.drop_path.view(), c.drop_path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(command_line_cases),
+                         [](const auto& info) { return test_name(info.param.name); });
+
+// A path as long as a parameter can be still ends in the "\" the readers rely on.
+TEST_F(CommandLineTest, LongPathKeepsItsBackslash) {
+  program_set_params({"/P" + std::string(300, 'a')});
+  process_command_line();
+  EXPECT_EQ(door_info.drop_path.size(), 255u);
+  EXPECT_EQ(door_info.drop_path.view().back(), '\\');
+}
+
+}  // namespace
+}  // namespace sonavex

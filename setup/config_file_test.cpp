@@ -1,0 +1,283 @@
+#include "setup/config_file.h"
+
+#include "platform/program.h"
+#include "platform/testing/test_machine.h"
+#include "setup/testing/setup_fixture.h"
+
+namespace sonavex {
+namespace {
+
+class ConfigFileTest : public SetupTest {
+ protected:
+  // Reads text as sonx.ctl; gives the exit code.
+  int read(std::string_view text) {
+    machine.files.put("sonx.ctl", text);
+    return run([] { read_configuration("sonx.ctl"); });
+  }
+
+  int bells() const {
+    int count = 0;
+    for (const SpeakerEvent& event : machine.speaker) count += event.bell ? 1 : 0;
+    return count;
+  }
+};
+
+struct KeywordCase {
+  const char* name;
+  std::string text;
+  std::function<void(DoorInfo&)> change;  // what the file changes in the defaults
+};
+
+const KeywordCase keyword_cases[] = {
+    {"empty file", "", [](DoorInfo&) {}},
+    {"quiet", "QUIET\r\n", [](DoorInfo& d) { d.quiet_local = true; }},
+    {"keyword case", "quiet\r\nInternal\r\n",
+     [](DoorInfo& d) { d.quiet_local = true, d.use_fossil = false; }},
+    {"forcecom", "FORCECOM 2\r\n", [](DoorInfo& d) { d.com_port = 2; }},
+    {"comport low 8 bits", "COMPORT 300\r\n", [](DoorInfo& d) { d.com_port = 44; }},
+    {"comport without number", "COMPORT\r\n", [](DoorInfo& d) { d.com_port = 0; }},
+    {"mono then color", "MONO\r\nCOLOR\r\n", [](DoorInfo&) {}},
+    {"mono", "MONO\r\n", [](DoorInfo& d) { d.local_color = false; }},
+    {"sysop names keep case and inner spaces",
+     "SYSOPFIRST   Mary Ann  \r\nSYSOPLAST  von Trapp\r\n",
+     [](DoorInfo& d) { d.sysop_first_name = "Mary Ann", d.sysop_last_name = "von Trapp"; }},
+    {"sysop name held to 30", "SYSOPLAST 1234567890123456789012345678901234567890\r\n",
+     [](DoorInfo& d) { d.sysop_last_name = "123456789012345678901234567890"; }},
+    {"bbsname", "BBSNAME  The Pit  BBS \r\n", [](DoorInfo& d) { d.bbs_name = "The Pit  BBS"; }},
+    {"bbsname empty", "BBSNAME\r\n", [](DoorInfo& d) { d.bbs_name = ""; }},
+    {"bbsname held to 80", "BBSNAME " + std::string(3000, 'n') + "\r\n",
+     [](DoorInfo& d) { d.bbs_name = std::string(80, 'n'); }},
+    {"bbstype any case", "bbstype wildcat\r\n", [](DoorInfo& d) { d.bbs_type = bbs_wildcat; }},
+    {"second bbstype wins", "BBSTYPE DOORSYS\r\nBBSTYPE RBBS\r\n",
+     [](DoorInfo& d) { d.bbs_type = bbs_rbbs; }},
+    {"status off", "STATUS OFF\r\n", [](DoorInfo& d) { d.status_line_on = false; }},
+    {"status on", "STATUS OFF\r\nstatus on\r\n", [](DoorInfo&) {}},
+    {"maxtime ignores a third word", "MAXTIME 30 minutes\r\n",
+     [](DoorInfo& d) { d.max_time_minutes = 30; }},
+    {"maxtime without number", "MAXTIME\r\n", [](DoorInfo& d) { d.max_time_minutes = 0; }},
+    {"maxtime low 16 bits", "MAXTIME 70000\r\n", [](DoorInfo& d) { d.max_time_minutes = 4464; }},
+    {"maxtime trailing tab is no number", "MAXTIME 30\t\r\n",
+     [](DoorInfo& d) { d.max_time_minutes = 0; }},
+    {"status colours", "STATFORE 15\r\nSTATBACK 1\r\n",
+     [](DoorInfo& d) { d.status_fore = 15, d.status_back = 1; }},
+    {"flags", "COLOR1\r\n43LINE\r\nSOUNDBLASTER\r\nUTF8\r\n",
+     [](DoorInfo& d) {
+       d.dorinfo_color_one = d.use_43_lines = d.sound_blaster = d.caller_utf8 = true;
+     }},
+    {"sound blaster numbers", "SBINT 5\r\nSBADDR $2a0\r\n",
+     [](DoorInfo& d) { d.sb_interrupt = 5, d.sb_address = 0x2A0; }},
+    {"words after a flag ignored", "QUIET please\r\n", [](DoorInfo& d) { d.quiet_local = true; }},
+    {"leading spaces", "   MAXTIME   45  \r\n", [](DoorInfo& d) { d.max_time_minutes = 45; }},
+    {"tab makes one unknown word", "QUIET\t; keep it down\r\n", [](DoorInfo&) {}},
+    {"comment first column", "; QUIET\r\n", [](DoorInfo&) {}},
+    {"comment second column", " ;QUIET\r\nX;QUIET\r\n", [](DoorInfo&) {}},
+    {"semicolon later is no comment", "  ;QUIET\r\n", [](DoorInfo&) {}},
+    {"blank lines", "\r\n    \r\n\r\nMONO\r\n", [](DoorInfo& d) { d.local_color = false; }},
+    {"lf line ends", "QUIET\nMONO\nMAXTIME 5\n",
+     [](DoorInfo& d) { d.quiet_local = true, d.local_color = false, d.max_time_minutes = 5; }},
+    {"mixed line ends and no final end", "QUIET\r\nMONO\nMAXTIME 5",
+     [](DoorInfo& d) { d.quiet_local = true, d.local_color = false, d.max_time_minutes = 5; }},
+    {"ctrl-z ends the text", "QUIET\r\n\x1AMONO\r\n", [](DoorInfo& d) { d.quiet_local = true; }},
+    {"nul inside a keyword", std::string("QU\0IET\r\nMONO", 12),
+     [](DoorInfo& d) { d.local_color = false; }},
+    {"comdevice stdio", "COMDEVICE 1 STDIO\r\n",
+     [](DoorInfo& d) {
+       d.com_devices[1].kind = LineTarget::Kind::stdio;
+       d.com_device_given[1] = true;
+     }},
+    {"comdevice descriptor telnet", "comdevice 2 fd 5 telnet\r\n",
+     [](DoorInfo& d) {
+       d.com_devices[2] = {LineTarget::Kind::descriptor, 5, "", true};
+       d.com_device_given[2] = true;
+     }},
+    {"comdevice device keeps case", "COMDEVICE 4 /dev/ttyUSB0\r\n",
+     [](DoorInfo& d) {
+       d.com_devices[4] = {LineTarget::Kind::device, -1, "/dev/ttyUSB0", false};
+       d.com_device_given[4] = true;
+     }},
+    {"comdevice long path", "COMDEVICE 3 /dev/" + std::string(120, 'p') + " TELNET\n",
+     [](DoorInfo& d) {
+       d.com_devices[3] = {LineTarget::Kind::device, -1, "/dev/" + std::string(120, 'p'), true};
+       d.com_device_given[3] = true;
+     }},
+};
+
+class ConfigKeywordTest : public ConfigFileTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConfigKeywordTest, AppliesTheFile) {
+  const KeywordCase& c = keyword_cases[GetParam()];
+  SCOPED_TRACE(c.name);
+  DoorInfo expected;
+  c.change(expected);
+  EXPECT_EQ(read(c.text), 0);
+  EXPECT_TRUE(door_info == expected);
+  EXPECT_EQ(bells(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigKeywordTest,
+                         ::testing::Range(0, static_cast<int>(std::size(keyword_cases))),
+                         [](const auto& info) {
+                           return test_name(keyword_cases[info.param].name);
+                         });
+
+TEST_F(ConfigFileTest, EveryBbsTypeName) {
+  const std::pair<const char*, BbsType> names[] = {
+      {"LOCAL", bbs_local},      {"SYSOP", bbs_sysop},       {"PCB14", bbs_pcboard14},
+      {"PCB12", bbs_pcboard12},  {"WWIV", bbs_wwiv},         {"QUICK", bbs_rbbs},
+      {"RBBS", bbs_rbbs},        {"PHOENIX", bbs_phoenix},   {"WILDCAT", bbs_wildcat},
+      {"DOORSYS", bbs_door_sys}, {"SPITFIRE", bbs_spitfire}, {"2am", bbs_2am},
+      {"door32", bbs_door32}};
+  for (const auto& [name, type] : names) {
+    door_info.bbs_type = bbs_maint;
+    EXPECT_EQ(read(std::string("BBSTYPE ") + name + "\r\n"), 0) << name;
+    EXPECT_EQ(door_info.bbs_type, type) << name;
+  }
+}
+
+// Settings come back to their defaults; the caller's facts and the node are not the file's.
+TEST_F(ConfigFileTest, DefaultsReplaceEarlierSettings) {
+  door_info.quiet_local = true;
+  door_info.com_port = 4;
+  door_info.max_time_minutes = 3;
+  door_info.bbs_type = bbs_wwiv;
+  door_info.com_device_given[2] = true;
+  door_info.node_number = 9;
+  door_info.user_first_name = "JOHN";
+  EXPECT_EQ(read(""), 0);
+  DoorInfo expected;
+  expected.node_number = 9;
+  expected.user_first_name = "JOHN";
+  EXPECT_TRUE(door_info == expected);
+}
+
+TEST_F(ConfigFileTest, CommandLineWinsOverTheFile) {
+  const std::pair<std::vector<std::string>, BbsType> cases[] = {{{}, bbs_pcboard12},
+                                                                {{"/S"}, bbs_qbbs},
+                                                                {{"/L"}, bbs_local},
+                                                                {{"/M"}, bbs_maint},
+                                                                {{"/x", "/n3"}, bbs_pcboard12}};
+  for (const auto& [params, type] : cases) {
+    program_set_params(params);
+    EXPECT_EQ(read("BBSTYPE WWIV\r\nBBSTYPE PCB12\r\n"), 0);
+    EXPECT_EQ(door_info.bbs_type, type);
+  }
+  EXPECT_EQ(door_info.node_number, 3);
+}
+
+const char* const invalid_lines[] = {
+    "BBSTYPE",
+    "BBSTYPE FIDO",
+    "BBSTYPE MAINT",
+    "STATUS",
+    "STATUS YES",
+    "COMDEVICE",
+    "COMDEVICE 1",
+    "COMDEVICE 0 STDIO",
+    "COMDEVICE 5 STDIO",
+    "COMDEVICE X STDIO",
+    "COMDEVICE 1 FD",
+    "COMDEVICE 1 FD x",
+    "COMDEVICE 1 FD -1",
+    "COMDEVICE 1 STDIO TELENT",
+    "COMDEVICE 1 /dev/ttyS0 TELNET extra",
+};
+
+// The line is not shown; nothing after it is read; the door ends with exit code 0 after the
+// beeps and the pause.
+TEST_F(ConfigFileTest, InvalidParameterEndsTheProgram) {
+  for (const char* line : invalid_lines) {
+    SCOPED_TRACE(line);
+    machine.reset();
+    reset_setup();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(read(std::string("MONO\r\n") + line + "\r\nQUIET\r\n"), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ERROR: Invalid parameter\n");
+    EXPECT_FALSE(door_info.local_color);
+    EXPECT_FALSE(door_info.quiet_local);
+    EXPECT_EQ(screen_rows(), std::vector<std::string>{"ERROR: Invalid parameter"});
+    EXPECT_EQ(bells(), 4);
+    EXPECT_EQ(machine.now_ms(), 2000);
+  }
+}
+
+// The door goes on with the defaults once the sysop has been told; the command line still
+// counts.
+TEST_F(ConfigFileTest, MissingFileIsReportedAndTheDefaultsStay) {
+  program_set_params({"/M", "/N3"});
+  door_info.quiet_local = true;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run([] { read_configuration("sonx.ctl"); }), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "ERROR: Configuration file, sonx.ctl, is missing!\n");
+  EXPECT_EQ(screen_rows(),
+            std::vector<std::string>{"ERROR: Configuration file, sonx.ctl, is missing!"});
+  EXPECT_EQ(bells(), 4);
+  EXPECT_EQ(machine.now_ms(), 2000);
+  EXPECT_FALSE(door_info.quiet_local);
+  EXPECT_EQ(door_info.bbs_type, bbs_maint);
+  EXPECT_EQ(door_info.node_number, 3);
+}
+
+// Two BELs before the message and two after it, both rung on the local console.
+TEST_F(ConfigFileTest, SetupErrorBeepsAroundTheMessage) {
+  ::testing::internal::CaptureStderr();
+  run([] { report_setup_error("Something"); });
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(machine.speaker.size(), 4u);
+  for (const SpeakerEvent& event : machine.speaker) EXPECT_TRUE(event.bell);
+  EXPECT_EQ(machine.local_row(1), "ERROR: Something");
+  EXPECT_EQ(machine.local_row(2), "");
+}
+
+int hook_calls = 0;
+
+TEST_F(ConfigFileTest, UnknownKeywordGoesToTheHook) {
+  hook_calls = 0;
+  config_set_keyword_hook([] {
+    ++hook_calls;
+    EXPECT_EQ(config_keyword(), hook_calls == 1 ? "FIRST" : "MYKEY");
+  });
+  EXPECT_EQ(read("first one\r\n  mykey  Some Value  here  \r\nQUIET\r\n"), 0);
+  EXPECT_EQ(hook_calls, 2);
+  EXPECT_EQ(config_keyword(), "MYKEY");
+  EXPECT_EQ(config_argument(), "SOME");
+  EXPECT_EQ(config_rest(), "Some Value  here");
+  EXPECT_TRUE(door_info.quiet_local);
+}
+
+TEST_F(ConfigFileTest, UnknownKeywordWithoutHookHasNoEffect) {
+  EXPECT_EQ(read("MYKEY value\r\n"), 0);
+  EXPECT_EQ(config_keyword(), "MYKEY");
+  EXPECT_TRUE(door_info == DoorInfo{});
+}
+
+struct WordCase {
+  const char* line;
+  const char* words[3];
+  const char* rest;
+  int count;
+};
+
+const WordCase word_cases[] = {
+    {"", {"", "", ""}, "", 0},
+    {"     ", {"", "", ""}, "", 0},
+    {"; note", {";", "NOTE", ""}, "note", 0},
+    {"x;note", {"X;NOTE", "", ""}, "", 0},
+    {"quiet", {"QUIET", "", ""}, "", 1},
+    {"  Max  time   now  later ", {"MAX", "TIME", "NOW"}, "time   now  later", 3},
+    {"a\tb c", {"A\tB", "C", ""}, "c", 2},
+};
+
+TEST_F(ConfigFileTest, WordsOfALine) {
+  for (const WordCase& c : word_cases) {
+    SCOPED_TRACE(c.line);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(config_word(c.line, n), c.words[n - 1]);
+    EXPECT_EQ(config_rest_of_line(c.line), c.rest);
+    EXPECT_EQ(count_config_words(c.line), c.count);
+  }
+  EXPECT_EQ(config_word(std::string(200, 'w'), 1).size(), 80u);
+  EXPECT_EQ(config_rest_of_line("K " + std::string(200, 'w')).size(), 80u);
+}
+
+}  // namespace
+}  // namespace sonavex

@@ -1,0 +1,29 @@
+#pragma once
+// The keywords of the configuration file and what each does to the session record.
+
+#include <string>
+#include <string_view>
+
+namespace sonavex {
+
+// One configuration line taken apart.
+struct ConfigLine {
+  std::string keyword;   // first word, upper case
+  std::string argument;  // second word, upper case
+  std::string rest;      // everything after the keyword, outer spaces removed, case kept
+  std::string text;      // the whole line as read
+};
+
+struct ConfigKeyword {
+  std::string_view name;
+  // Applies the line; false when its parameter is invalid.
+  bool (*apply)(const ConfigLine& line);
+};
+
+// The entry of the keyword (upper case); nullptr for a keyword the door does not know.
+const ConfigKeyword* config_find_keyword(std::string_view keyword);
+
+// The session kind of a BBSTYPE name (upper case); -1 for an unknown name.
+int config_bbs_type(std::string_view name);
+
+}  // namespace sonavex

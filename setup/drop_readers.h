@@ -1,0 +1,35 @@
+#pragma once
+// The drop-file readers of the BBS families and what they share. Each reader is run by
+// read_drop_file, which has cleared com_port and baud_rate and normalises the result afterwards.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/drop_file.h"
+
+namespace sonavex {
+
+void read_pcboard12_sys();
+void read_pcboard14_sys();
+void read_dorinfo_def();
+void read_info_bbs();
+void read_chain_txt();
+void read_callinfo_bbs();
+void read_door_sys();
+void read_sfdoors_dat();
+void read_jumper_dat();
+void read_door32_sys();
+
+// drop_path followed directly by name.
+std::string drop_file_path(std::string_view name);
+// Writes the progress line (none when empty), opens drop_path + name as text and gives its
+// first count lines (empty past the end); a file that cannot be opened is the fatal error.
+std::vector<std::string> drop_file_lines(std::string_view name, std::string_view progress,
+                                         std::string_view error, int count);
+// The character at position (from 1) of line, or "" when the line is shorter.
+std::string drop_char_at(std::string_view line, std::size_t position);
+// Stores a split name into the caller's first and last name.
+void drop_set_user_name(std::string_view name, NameForm form);
+
+}  // namespace sonavex

@@ -1,0 +1,110 @@
+// The built-in logons of a door run without a BBS: the person at the local console is the
+// caller. They talk to the local console only; the caller's line is never touched.
+
+#include <string>
+
+#include "console/console_utils.h"
+#include "platform/crt.h"
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/signals.h"
+#include "setup/door_info.h"
+#include "setup/drop_readers.h"
+#include "setup/logons.h"
+
+namespace sonavex {
+namespace {
+
+constexpr std::size_t max_answer = 255;
+constexpr int key_wait_ms = 1000;
+
+// A title box of code page 437 single-line box characters around a 31-character title.
+void write_title_box(std::string_view title) {
+  crt_write_line();
+  crt_write_line("\xDA" + std::string(31, '\xC4') + "\xBF");
+  crt_write_line("\xB3" + std::string(title) + "\xB3");
+  crt_write_line("\xC0" + std::string(31, '\xC4') + "\xD9");
+  crt_write_line();
+}
+
+// The next key typed at the local keyboard; waits for events while none is there. A hang-up or
+// a request to end (the terminal closed, SIGTERM) ends the program.
+std::uint8_t wait_local_key() {
+  while (!keyboard_key_waiting()) {
+    if (signals_hangup_seen() || signals_terminate_seen()) program_end(0);
+    events_wait(key_wait_ms);
+  }
+  return keyboard_read_char();
+}
+
+// One line from the local keyboard, echoed, with backspace; Enter ends it. Extended keys and
+// control characters are not part of a name.
+std::string read_local_line() {
+  std::string line;
+  for (;;) {
+    std::uint8_t key = wait_local_key();
+    if (key == 0) {
+      wait_local_key();  // the scan code of an extended key
+    } else if (key == '\r') {
+      break;
+    } else if (key == '\b' || key == 0x7F) {
+      if (!line.empty()) {
+        line.pop_back();
+        crt_write("\b \b");
+      }
+    } else if (key >= ' ' && line.size() < max_answer) {
+      line += static_cast<char>(key);
+      crt_write_char(static_cast<char>(key));
+    }
+  }
+  crt_write_line();
+  return line;
+}
+
+std::string prompt_local_line() {
+  crt_write(">");
+  return read_local_line();
+}
+
+void full_local_rights() {
+  door_info.is_local = true;
+  door_info.graphics_mode = graphics_ansi;
+  door_info.time_left_minutes = 120;
+  door_info.access_level = 255;
+}
+
+}  // namespace
+
+void local_logon() {
+  // 'sonavex 2 /L' is a local logon on node 2; a first parameter that is no number keeps it.
+  std::int32_t node = parse_number(program_param(1));
+  if (node > 0) door_info.node_number = static_cast<std::uint8_t>(node);
+  door_info.is_local = true;
+  write_title_box("          Local Logon          ");
+  crt_write_line("Please enter your name below (or leave blank for " +
+                 door_info.sysop_first_name.str() + " " + door_info.sysop_last_name.str() + "):");
+  std::string answer = prompt_local_line();
+  if (answer.empty()) {
+    door_info.user_first_name = text_upper(door_info.sysop_first_name.view());
+    door_info.user_last_name = text_upper(door_info.sysop_last_name.view());
+  } else {
+    drop_set_user_name(text_upper(answer), NameForm::joined);
+    if (door_info.user_last_name.empty()) {
+      crt_write_line("Please enter your last name:");
+      door_info.user_last_name = text_upper(prompt_local_line());
+    }
+  }
+  full_local_rights();
+}
+
+void sysop_logon() {
+  door_info.user_first_name = text_upper(door_info.sysop_first_name.view());
+  door_info.user_last_name = text_upper(door_info.sysop_last_name.view());
+  write_title_box("        Sysop Fast Logon       ");
+  crt_write_line("Assuming user name of : " + door_info.user_first_name.str() + " " +
+                 door_info.user_last_name.str());
+  full_local_rights();
+}
+
+}  // namespace sonavex

@@ -16,7 +16,10 @@ class DoorProgramTest : public SessionTest {};
 
 TEST_F(DoorProgramTest, LocalSessionReachesTheMenuAndQuitsWithCodeZero) {
   main_command_menu = initial_main_command_menu();
-  machine.keys("q", 0);
+  machine.files.put("sonx.ctl", "BBSTYPE SYSOP\r\n");
+  machine.keys("\r");  // the title screen
+  machine.keys("q");
+  machine.keys("\r");  // the closing screen
   int code = run([] {
     door_program_startup();
     door_program_run();
@@ -29,8 +32,11 @@ TEST_F(DoorProgramTest, LocalSessionReachesTheMenuAndQuitsWithCodeZero) {
 
 TEST_F(DoorProgramTest, AKeyThatIsNoHotkeyDoesNothing) {
   main_command_menu = initial_main_command_menu();
+  machine.files.put("sonx.ctl", "BBSTYPE SYSOP\r\n");
+  machine.keys("\r");
   machine.keys("z");
   machine.keys("q");
+  machine.keys("\r");
   int code = run([] {
     door_program_startup();
     door_program_run();

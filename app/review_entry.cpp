@@ -60,12 +60,18 @@ char first_of(const std::string& answer) {
   return answer.empty() ? '\0' : upper(answer[0]);
 }
 
+// Reads an answer into the field; the answer is never longer than the field holds.
 template <std::size_t N>
-void ask(std::string_view question, int max_length, FixedString<N>& field) {
-  write_colored(question, 15);
+void read_into(FixedString<N>& field) {
   std::string answer;
-  door_read_field(answer, max_length, true);
+  door_read_field(answer, static_cast<int>(N), true);
   field = answer;
+}
+
+template <std::size_t N>
+void ask(std::string_view question, FixedString<N>& field) {
+  write_colored(question, 15);
+  read_into(field);
 }
 
 std::string read_one_character() {
@@ -76,13 +82,13 @@ std::string read_one_character() {
 
 void ask_album_facts() {
   write_heading(product_line, "Album Review Entry", 11, 2);
-  ask("What is the name of the album    : ", 40, current_review.title);
+  ask("What is the name of the album    : ", current_review.title);
   door_write_line();
-  ask("Who is the Recording Artist      : ", 40, current_review.artist);
+  ask("Who is the Recording Artist      : ", current_review.artist);
   door_write_line();
-  ask("What label in the album on       : ", 20, current_review.label);
+  ask("What label in the album on       : ", current_review.label);
   door_write_line();
-  ask("What year was the ablum recorded : ", 4, current_review.year);
+  ask("What year was the ablum recorded : ", current_review.year);
 }
 
 void write_category_code(std::string_view lead, const CategoryCode& category) {
@@ -147,12 +153,9 @@ void ask_comments() {
   door_write_line("            0         0         0         0         0         0         0");
   door_write_line();
   door_write("1: ");
-  std::string answer;
-  door_read_field(answer, 76, true);
-  current_review.comment_line_1 = answer;
+  read_into(current_review.comment_line_1);
   door_write("2: ");
-  door_read_field(answer, 76, true);
-  current_review.comment_line_2 = answer;
+  read_into(current_review.comment_line_2);
 }
 
 void write_review_echo() {

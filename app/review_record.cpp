@@ -1,8 +1,86 @@
 #include "app/review_record.h"
 
-#include "platform/dos_file.h"
+#include "platform/program.h"
 
 namespace sonavex {
+namespace {
+
+// Field offsets in the record, nothing between the fields.
+constexpr std::size_t offset_title = 0;
+constexpr std::size_t offset_artist = 41;
+constexpr std::size_t offset_label = 82;
+constexpr std::size_t offset_year = 103;
+constexpr std::size_t offset_category = 108;
+constexpr std::size_t offset_rating = 129;
+constexpr std::size_t offset_comment_line_1 = 140;
+constexpr std::size_t offset_comment_line_2 = 217;
+constexpr std::size_t offset_entered_by = 294;
+
+// The bytes a field takes in the file: its length byte and its capacity of characters.
+template <typename Field>
+constexpr std::size_t bytes_of = Field::capacity + 1;
+static_assert(offset_artist == offset_title + bytes_of<decltype(AlbumReview::title)>);
+static_assert(offset_label == offset_artist + bytes_of<decltype(AlbumReview::artist)>);
+static_assert(offset_year == offset_label + bytes_of<decltype(AlbumReview::label)>);
+static_assert(offset_category == offset_year + bytes_of<decltype(AlbumReview::year)>);
+static_assert(offset_rating == offset_category + bytes_of<decltype(AlbumReview::category)>);
+static_assert(offset_comment_line_1 == offset_rating + bytes_of<decltype(AlbumReview::rating)>);
+static_assert(offset_comment_line_2 ==
+              offset_comment_line_1 + bytes_of<decltype(AlbumReview::comment_line_1)>);
+static_assert(offset_entered_by ==
+              offset_comment_line_2 + bytes_of<decltype(AlbumReview::comment_line_2)>);
+static_assert(review_record_size ==
+              offset_entered_by + bytes_of<decltype(AlbumReview::entered_by)>);
+
+AlbumReview seed_review() {
+  AlbumReview seed;
+  seed.title = "Lanterns Over the Tidal Basin";
+  seed.artist = "The Marrow Cartographers";
+  seed.label = "Driftwood Sound";
+  seed.year = "1990";
+  seed.category = "Progressive";
+  seed.rating = "Excellent";
+  seed.comment_line_1 = "The first review of the database: long suites, odd metres and a mellotron";
+  seed.comment_line_2 = "that never sleeps. Enter your own reviews from the main menu!";
+  seed.entered_by = "KESTRA! Tessmark";
+  return seed;
+}
+
+}  // namespace
+
+AlbumReview current_review;
+
+void review_record_reset() {
+  current_review = AlbumReview{};
+}
+
+ReviewBytes review_encode(const AlbumReview& review) {
+  ReviewBytes bytes{};
+  review.title.encode(bytes.data() + offset_title);
+  review.artist.encode(bytes.data() + offset_artist);
+  review.label.encode(bytes.data() + offset_label);
+  review.year.encode(bytes.data() + offset_year);
+  review.category.encode(bytes.data() + offset_category);
+  review.rating.encode(bytes.data() + offset_rating);
+  review.comment_line_1.encode(bytes.data() + offset_comment_line_1);
+  review.comment_line_2.encode(bytes.data() + offset_comment_line_2);
+  review.entered_by.encode(bytes.data() + offset_entered_by);
+  return bytes;
+}
+
+AlbumReview review_decode(const ReviewBytes& bytes) {
+  AlbumReview review;
+  review.title.decode(bytes.data() + offset_title);
+  review.artist.decode(bytes.data() + offset_artist);
+  review.label.decode(bytes.data() + offset_label);
+  review.year.decode(bytes.data() + offset_year);
+  review.category.decode(bytes.data() + offset_category);
+  review.rating.decode(bytes.data() + offset_rating);
+  review.comment_line_1.decode(bytes.data() + offset_comment_line_1);
+  review.comment_line_2.decode(bytes.data() + offset_comment_line_2);
+  review.entered_by.decode(bytes.data() + offset_entered_by);
+  return review;
+}
 
 bool file_exists(std::string_view name) {
   std::uint8_t attributes = 0;
@@ -10,6 +88,62 @@ bool file_exists(std::string_view name) {
   return (attributes & (attr_hidden | attr_system | attr_volume | attr_directory)) == 0;
 }
 
-void write_seed_review() {}
+bool create_review_file(DosFile* file) {
+  // Created only when missing: on a multi-node BBS a second door starting at the same moment
+  // must not truncate the file (and a review) that the first has just created.
+  int error = file_try_create_new(review_file_name, file);
+  if (error == dos_ok) return true;
+  if (error != dos_file_exists) program_runtime_error(error);
+  // The name is taken by something that is no ordinary file: it cannot be opened as data.
+  if (!file_exists(review_file_name)) program_runtime_error(dos_access_denied);
+  return false;
+}
+
+void append_review_to(DosFile& file, const AlbumReview& review) {
+  const ReviewBytes bytes = review_encode(review);
+  // The size is read and the record written under one exclusive lock, so two nodes appending
+  // at once never take the same end. A trailing fragment is no record: the write covers it.
+  file_lock(file);
+  const std::uint64_t records = file_size(file) / review_record_size;
+  file_seek(file, records * review_record_size);
+  file_write_exact(file, bytes.data(), bytes.size());
+  file_sync(file);
+  file_unlock(file);
+}
+
+void write_seed_review() {
+  current_review = seed_review();
+  DosFile file;
+  if (!create_review_file(&file)) return;
+  // Another node may already have appended to the new file; the seed then follows its review.
+  append_review_to(file, current_review);
+  file_close(file);
+}
+
+void append_review() {
+  DosFile file = file_open(review_file_name, FileMode::read_write);
+  append_review_to(file, current_review);
+  file_close(file);
+}
+
+ReviewReader open_review_reader() {
+  return ReviewReader{file_open(review_file_name, FileMode::read_write)};
+}
+
+bool review_reader_at_end(ReviewReader& reader) {
+  // The size is asked each time, so a review another node appends meanwhile is read as well; a
+  // record counts only once the file holds all of its bytes.
+  return file_position(reader.file) + review_record_size > file_size(reader.file);
+}
+
+void read_next_review(ReviewReader& reader) {
+  ReviewBytes bytes{};
+  file_read_exact(reader.file, bytes.data(), bytes.size());
+  current_review = review_decode(bytes);
+}
+
+void close_review_reader(ReviewReader& reader) {
+  file_close(reader.file);
+}
 
 }  // namespace sonavex

@@ -1,14 +1,75 @@
 #pragma once
-// The review record and the data file of reviews.
+// The review record and the data file of reviews, "sonavex.dat": a headerless sequence of
+// 330-byte records, oldest first, shared by every node of the BBS and by the converter.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "platform/dos_file.h"
+#include "platform/fixed_string.h"
+
 namespace sonavex {
+
+struct AlbumReview {
+  FixedString<40> title;
+  FixedString<40> artist;
+  FixedString<20> label;
+  FixedString<4> year;
+  FixedString<20> category;
+  FixedString<10> rating;
+  FixedString<76> comment_line_1;
+  FixedString<76> comment_line_2;
+  FixedString<35> entered_by;
+  bool operator==(const AlbumReview&) const = default;
+};
+
+constexpr std::size_t review_record_size = 330;
+using ReviewBytes = std::array<std::uint8_t, review_record_size>;
+constexpr std::string_view review_file_name = "sonavex.dat";
+
+// The record as the file holds it: nine length-prefixed fields at their offsets.
+ReviewBytes review_encode(const AlbumReview& review);
+// The record from its file bytes; a length byte above a field's capacity is taken as full.
+AlbumReview review_decode(const ReviewBytes& bytes);
+
+// The one review in memory: entry fills it, the append writes it, the readers read into it.
+extern AlbumReview current_review;
+// Empties current_review (tests).
+void review_record_reset();
 
 // True when a directory search finds an ordinary file of that name (normal, read-only or
 // archive; no directory, hidden or system entry).
 bool file_exists(std::string_view name);
-// Creates the data file with the seed review.
+// Fills current_review with the seed review and creates the data file holding it. Leaves a
+// data file that another node has just created alone. Failures end the program with their
+// run-time error code.
 void write_seed_review();
+// Appends current_review to the existing data file (over a trailing fragment), on disk when it
+// returns. Failures end the program with their run-time error code (2 when the file is gone).
+void append_review();
+
+// Creates the data file empty when no file of its name exists and gives true with it open in
+// *file; gives false when one exists already (another node may just have created it). A name
+// held by a directory, hidden or system entry is run-time error 5; other failures end the
+// program with their code.
+bool create_review_file(DosFile* file);
+// Writes review at the end of the open data file (330 x the whole records in it) under an
+// exclusive lock, and puts it on disk before the lock goes. Failures end the program.
+void append_review_to(DosFile& file, const AlbumReview& review);
+
+// Reading the data file from its first record to its last whole one.
+struct ReviewReader {
+  DosFile file;
+};
+// Opens the data file at record 0 (for reading and writing, as every opener of it does).
+// Failures end the program with their run-time error code.
+ReviewReader open_review_reader();
+// True when no whole record is left to read: a trailing fragment is no record.
+bool review_reader_at_end(ReviewReader& reader);
+// Reads the next record into current_review; a short read is run-time error 100.
+void read_next_review(ReviewReader& reader);
+void close_review_reader(ReviewReader& reader);
 
 }  // namespace sonavex

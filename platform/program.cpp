@@ -85,6 +85,8 @@ bool program_env_set(const std::string& name) {
   return std::getenv(name.c_str()) != nullptr;
 }
 
+bool program_input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+
 void program_set_child_hooks(std::function<void()> before, std::function<void()> after) {
   state.before_child = std::move(before);
   state.after_child = std::move(after);

@@ -37,6 +37,9 @@ std::string program_param(int index);
 std::string program_env(const std::string& name);
 bool program_env_set(const std::string& name);
 
+// True when standard input is a terminal (false for a pipe, a file or a socket).
+bool program_input_is_terminal();
+
 // Runs a child program with its arguments and waits for it. Gives its exit code, or -1 when it
 // could not be started. The hooks run around it (the terminal monitor hands the terminal over).
 int program_run_child(const std::string& path, const std::vector<std::string>& args);

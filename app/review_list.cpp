@@ -1,0 +1,65 @@
+#include "app/review_list.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/review_record.h"
+#include "app/screen_helpers.h"
+#include "session/door_output.h"
+
+namespace sonavex {
+namespace {
+
+constexpr int lines_per_page = 12;
+constexpr std::size_t title_column_width = 39;
+constexpr std::size_t artist_column_width = 35;
+constexpr std::string_view column_header =
+    "Album Title                            Recording Artist                   Year";
+
+// The text followed by blanks up to width; a longer text pushes what follows to the right.
+std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+void write_page_header() {
+  write_heading(product_line_system, "Reviewed Album List", 11, 1);
+  write_rule_line();
+  write_colored_line(column_header, 15);
+  write_rule_line();
+}
+
+void write_list_line() {
+  write_colored(padded(current_review.title, title_column_width), 14);
+  write_colored(padded(current_review.artist, artist_column_width), 11);
+  write_colored_line(current_review.year, 4);
+}
+
+}  // namespace
+
+void list_reviews() {
+  ReviewReader reader = open_review_reader();
+  write_page_header();
+  int lines_on_page = 0;
+  while (!review_reader_at_end(reader)) {
+    if (lines_on_page == lines_per_page) {
+      write_rule_line();
+      door_write_line();
+      pause_for_enter();
+      write_page_header();
+      lines_on_page = 0;
+    }
+    read_next_review(reader);
+    write_list_line();
+    ++lines_on_page;
+  }
+  write_rule_line();
+  door_set_foreground(10);
+  write_centered_line("End of Reviews!");
+  door_write_line();
+  pause_for_enter();
+  close_review_reader(reader);
+}
+
+}  // namespace sonavex

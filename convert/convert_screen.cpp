@@ -1,0 +1,92 @@
+// The converter's screen and its keyboard line reader.
+
+#include <iostream>
+
+#include "convert/convert.h"
+#include "platform/crt.h"
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/signals.h"
+
+namespace sonavex {
+namespace {
+
+constexpr std::size_t max_name_length = 255;
+constexpr int key_wait_ms = 1000;
+
+void empty_lines(int count) {
+  for (int i = 0; i < count; ++i) crt_write_line();
+}
+
+// One line of standard input; a CR before its LF (a script written on DOS) is no part of it.
+std::string read_standard_input_line() {
+  std::string line;
+  std::getline(std::cin, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > max_name_length) line.resize(max_name_length);
+  if (signals_terminate_seen() || signals_hangup_seen()) program_end(0);
+  crt_write_line(line);
+  return line;
+}
+
+}  // namespace
+
+void print_centered_line(std::string_view text, int color, bool centered) {
+  crt_set_foreground(color);
+  const int blanks = 40 - static_cast<int>(text.size()) / 2;
+  if (centered && blanks > 0) crt_write(std::string(static_cast<std::size_t>(blanks), ' '));
+  crt_write_line(text);
+}
+
+void print_colored(std::string_view text, int color) {
+  crt_set_foreground(color);
+  crt_write(text);
+}
+
+std::string convert_read_keyboard_line() {
+  std::string line;
+  for (;;) {
+    if (signals_terminate_seen() || signals_hangup_seen()) program_end(0);
+    if (!keyboard_key_waiting()) {
+      events_wait(key_wait_ms);
+      continue;
+    }
+    const std::uint8_t c = keyboard_read_char();
+    if (c == 0) {
+      // An extended key: its scan code follows and is no character of a name.
+      keyboard_read_char();
+    } else if (c == '\r') {
+      crt_write_line();
+      return line;
+    } else if (c == '\b') {
+      if (!line.empty()) {
+        line.pop_back();
+        crt_write("\b \b");
+      }
+    } else if (c >= ' ' && c != 127 && line.size() < max_name_length) {
+      line.push_back(static_cast<char>(c));
+      crt_write_char(static_cast<char>(c));
+    }
+  }
+}
+
+void convert_program(NameSource source) {
+  crt_clear_window();
+  empty_lines(3);
+  print_centered_line("Sonavex Conversion Routine for Version 1 to Version 2", 10, true);
+  empty_lines(1);
+  print_centered_line("Will read in and convert the old data file from Sonavex", 15, true);
+  print_centered_line("Version 1 to \"Sonavex.dat\" for Version 2." + std::string(14, ' '), 15,
+                      true);
+  empty_lines(3);
+  print_colored("          Name of Version 1 data file : ", 14);
+  const std::string name =
+      source == NameSource::keyboard ? convert_read_keyboard_line() : read_standard_input_line();
+  convert_version1_file(name);
+  empty_lines(3);
+  print_centered_line("Conversion Complete...Thank you for Using KESTRA! Tessmark", 11, true);
+  program_end(0);
+}
+
+}  // namespace sonavex

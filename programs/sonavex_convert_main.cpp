@@ -1,0 +1,28 @@
+// sonavex-convert: brings the reviews of a version-1 data file into sonavex.dat.
+
+#include "convert/convert.h"
+#include "platform/crt.h"
+#include "platform/program.h"
+#include "platform/terminal_monitor.h"
+#include "platform/video.h"
+
+namespace {
+
+int convert_body() {
+  sonavex::video_reset();
+  sonavex::crt_reset();
+  // The screen is shown and keys are read on the sysop's terminal only when the converter is
+  // typed at one; fed by a pipe, it takes the file name from standard input.
+  if (sonavex::program_input_is_terminal() && sonavex::monitor_open()) {
+    sonavex::program_add_cleanup(sonavex::monitor_close);
+    sonavex::monitor_activate();
+  }
+  sonavex::convert_program(sonavex::monitor_active() ? sonavex::NameSource::keyboard
+                                                     : sonavex::NameSource::standard_input);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return sonavex::program_main(argc, argv, convert_body);
+}

@@ -125,7 +125,9 @@ int run_plain_menu(const CommandMenu& menu, const MenuGeometry& g) {
   door_write_line();
   for (int i = 1; i <= n; ++i) {
     while (crt_where_x() < g.left_column) door_write(" ");
-    door_write_line("[" + menu.hotkeys[i - 1].str() + "] " + menu.items[i - 1].str());
+    std::string line = "[";
+    line.append(menu.hotkeys[i - 1].view()).append("] ").append(menu.items[i - 1].view());
+    door_write_line(line);
   }
   door_write_line();
   door_write(center_padded(menu.prompt));

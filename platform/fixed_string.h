@@ -61,6 +61,7 @@ struct FixedString {
 
   bool operator==(const FixedString& other) const { return view() == other.view(); }
   bool operator==(std::string_view other) const { return view() == other; }
+  bool operator==(const char* other) const { return view() == std::string_view(other); }
 };
 
 }  // namespace sonavex

@@ -26,7 +26,11 @@ const BiosKey esc{27, 1}, enter{13, 28}, backspace{8, 14}, tab{9, 15};
 std::string show(const Keys& keys) {
   std::string text;
   for (const BiosKey& key : keys) {
-    text += "(" + std::to_string(key.ascii) + "," + std::to_string(key.scan) + ")";
+    text += '(';
+    text += std::to_string(key.ascii);
+    text += ',';
+    text += std::to_string(key.scan);
+    text += ')';
   }
   return text;
 }

@@ -1,7 +1,8 @@
 // monitor_demo: a small program on the terminal monitor, for the tmux test. It draws a title in
 // colour, a box of line-drawing characters and whether the terminal is its standard input or
 // output, then shows every key it receives as its codes ("key 97", "key 0 72") until 'q'.
-// 'c' hides or shows the cursor; '!' runs the shell command in MONITOR_DEMO_CHILD as a child.
+// 'b' rings the bell, 'c' hides or shows the cursor, '!' runs the shell command in
+// MONITOR_DEMO_CHILD as a child program.
 
 #include <string>
 
@@ -41,8 +42,12 @@ std::uint8_t wait_char(bool& ended) {
 }
 
 void show_key(std::uint8_t ascii, std::uint8_t scan) {
-  std::string line = "key " + std::to_string(ascii);
-  if (ascii == 0) line += " " + std::to_string(scan);
+  std::string line = "key ";
+  line += std::to_string(ascii);
+  if (ascii == 0) {
+    line += ' ';
+    line += std::to_string(scan);
+  }
   crt_write_line(line);
 }
 
@@ -60,6 +65,7 @@ int demo_body() {
     if (ended || ascii == 'q') break;
     std::uint8_t scan = ascii == 0 ? wait_char(ended) : 0;
     if (ended) break;
+    if (ascii == 'b') monitor_bell();
     if (ascii == 'c') {
       // Start line bit 5 hides the cursor.
       video_set_cursor_shape(video_cursor_start() ^ 0x20, video_cursor_end());

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The terminal monitor on a real terminal: monitor_demo runs in a detached tmux session on a
 # private server, first with standard input and output away from the terminal, then on it. The
-# test types keys, reads the screen back (text, colours, cursor), runs a child program, resizes
-# the window, and checks that the terminal's modes are as before once the demo has quit.
+# test types keys, reads the screen back (text, colours, cursor, bell), runs a child program,
+# resizes the window, and checks that the terminal's modes are as before once the demo has quit.
 # Usage: monitor_terminal_test.sh path/to/monitor_demo
 set -u
 demo=$1
@@ -125,6 +125,11 @@ tm send-keys -t monitor c
 wait_for "key 99" || fail "the key that hides the cursor did not arrive"
 sleep 0.3
 [ "$(cursor_flag)" = 0 ] || fail "cursor not hidden: $(cursor)"
+
+[ "$(tm display-message -p -t monitor '#{window_bell_flag}')" = 0 ] || fail "bell before any rang"
+tm send-keys -t monitor b
+wait_for "key 98" || fail "the key that rings the bell did not arrive"
+[ "$(tm display-message -p -t monitor '#{window_bell_flag}')" = 1 ] || fail "the bell did not ring"
 
 # A child program gets the terminal in its normal modes, and the screen comes back whole.
 tm send-keys -t monitor "!"

@@ -7,16 +7,18 @@
 
 namespace sonavex {
 
-// Opens the process's controlling terminal (/dev/tty) without touching it. False when there is
-// none.
+// Opens the process's controlling terminal (/dev/tty) without drawing or changing any mode.
+// False when there is none (or it was refused).
 bool monitor_open();
-// True when monitor_open found a terminal; device gives its st_rdev.
+// True when monitor_open found a terminal; device gives the terminal's device number (the real
+// terminal behind /dev/tty), 0 without one.
 bool monitor_has_terminal();
 std::uint64_t monitor_terminal_device();
 // True when the terminal is the same device as the door's standard input or output.
 bool monitor_terminal_is_stdio();
 
-// Starts showing the screen and reading keys on the terminal.
+// Starts showing the screen and reading keys on the terminal (curses in raw mode, drawing before
+// and reading after every wait). Does nothing without a terminal or when curses cannot start.
 void monitor_activate();
 // Gives the terminal up: the screen stays in memory only, no local key ever arrives.
 void monitor_refuse();
@@ -25,7 +27,11 @@ bool monitor_active();
 // Draws what changed in video memory now (it also draws before every wait).
 void monitor_refresh();
 
-// Hands the terminal over in its normal mode (around a child program) and takes it back.
+// Rings the terminal's bell while the monitor shows the screen; nothing otherwise.
+void monitor_bell();
+
+// Hands the terminal over in its normal mode (around a child program) and takes it back,
+// redrawing the whole screen.
 void monitor_suspend();
 void monitor_resume();
 

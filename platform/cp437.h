@@ -1,0 +1,16 @@
+#pragma once
+// Code page 437, the PC's character set, and Unicode: the glyph each byte of video memory shows,
+// and the byte that shows a character typed on a Unicode terminal.
+
+#include <cstdint>
+
+namespace sonavex {
+
+// The glyph the PC shows for byte: every byte gives one printable character (00h a blank, the
+// control codes 01h-1Fh and 7Fh their symbols, the rest as iconv's CP437; '?' without iconv).
+char32_t cp437_to_unicode(std::uint8_t byte);
+
+// The byte whose glyph is c; -1 when code page 437 has none. A blank gives 20h, not 00h.
+int cp437_from_unicode(char32_t c);
+
+}  // namespace sonavex

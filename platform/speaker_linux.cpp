@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/program.h"
+#include "platform/terminal_monitor.h"
 
 namespace sonavex {
 namespace {
@@ -31,8 +32,8 @@ class LinuxSpeaker : public Speaker {
 
   void sound(unsigned hertz) override { tone(hertz); }
   void silence() override { tone(0); }
-  // The bell belongs to the sysop's terminal, which has no way to ring it yet.
-  void bell() override {}
+  // The bell rings on the sysop's terminal.
+  void bell() override { monitor_bell(); }
 
  private:
   void tone(unsigned hertz) {

@@ -257,6 +257,7 @@ void monitor_activate() {
   state.suspended = false;
   state.lost = false;
   state.decoder = KeyDecoder{};
+  keyboard_set_attached(true);
   events_add(&source);
   program_set_child_hooks(monitor_suspend, monitor_resume);
   terminal_screen_draw();
@@ -306,6 +307,7 @@ void monitor_close() {
     release_terminal();
     state.active = false;
     state.suspended = false;
+    keyboard_set_attached(false);
   }
   if (state.fd >= 0) close(state.fd);
   state.fd = -1;

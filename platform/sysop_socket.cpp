@@ -37,8 +37,8 @@ std::vector<std::uint8_t> screen_frame() {
 }
 
 std::vector<std::uint8_t> text_frame(const std::string& text) {
-  std::vector<std::uint8_t> frame{sysop_frame_text,
-                                  static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255))};
+  std::vector<std::uint8_t> frame{
+      sysop_frame_text, static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255))};
   frame.insert(frame.end(), text.begin(), text.begin() + frame[1]);
   return frame;
 }
@@ -78,6 +78,7 @@ struct SocketState {
   int listen_fd = -1;
   std::string path;
   int node = 1;
+  bool allowed = true;
 };
 
 SocketState state;
@@ -169,12 +170,20 @@ std::string sysop_refusal_busy(int node) {
   return "Node " + std::to_string(node) + " is being watched by another monitor.";
 }
 
-std::string sysop_refusal_user() { return "Only the door's own user may watch this node."; }
+std::string sysop_refusal_user() {
+  return "Only the door's own user may watch this node.";
+}
 
-void sysop_socket_set_node(int node) { state.node = node; }
+void sysop_socket_set_node(int node) {
+  state.node = node;
+}
+void sysop_socket_allow(bool allowed) {
+  state.allowed = allowed;
+}
 
 bool sysop_socket_open(const std::string& path) {
   sysop_socket_close();
+  if (!state.allowed) return false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof address.sun_path) return false;
@@ -199,7 +208,9 @@ bool sysop_socket_open(const std::string& path) {
   return true;
 }
 
-bool sysop_socket_attached() { return monitor.fd >= 0; }
+bool sysop_socket_attached() {
+  return monitor.fd >= 0;
+}
 
 void sysop_socket_close() {
   monitor.let_go();
@@ -212,6 +223,8 @@ void sysop_socket_close() {
   state.path.clear();
 }
 
-std::string sysop_socket_path() { return state.path; }
+std::string sysop_socket_path() {
+  return state.path;
+}
 
 }  // namespace sonavex

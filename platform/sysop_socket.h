@@ -32,6 +32,10 @@ std::string sysop_socket_path();
 std::string sysop_refusal_busy(int node);
 std::string sysop_refusal_user();
 
+// Whether sysop_socket_open may create a socket at all (the test machine says no unless a test
+// asks for one).
+void sysop_socket_allow(bool allowed);
+
 // Sets the node named in the busy refusal.
 void sysop_socket_set_node(int node);
 

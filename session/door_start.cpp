@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/line_device.h"
 #include "platform/program.h"
+#include "platform/sysop_socket.h"
 #include "platform/terminal_monitor.h"
 #include "platform/video.h"
 #include "serial/serial_port.h"
@@ -57,6 +58,17 @@ void choose_sysop_terminal() {
   } else {
     monitor_activate();
   }
+}
+
+// Without a terminal of the sysop's, the local screen and keyboard are offered on the node's
+// owner-only socket, so a sysop can still watch and take part.
+void offer_sysop_socket() {
+  if (monitor_active()) return;
+  const int node = door_info.node_number == 0 ? 1 : door_info.node_number;
+  std::string path = door_info.monitor_socket.str();
+  if (path.empty()) path = "sonavex-node" + std::to_string(node) + ".sock";
+  sysop_socket_set_node(node);
+  sysop_socket_open(path);
 }
 
 // Notes for the sysop go to standard error unless standard error is the caller's line.
@@ -113,6 +125,7 @@ void door_start(std::string_view config_file_name) {
   door_set_session_start(clock_time_of_day());
   read_drop_file();
   choose_sysop_terminal();
+  offer_sysop_socket();
   allow_stderr_notes();
   show_system_information();
   if (!door_info.is_local) {
@@ -162,6 +175,7 @@ void door_exit() {
     serial_close();
     state.link_opened = false;
   }
+  sysop_socket_close();
   video_set_mode(state.saved_video_mode);
   crt_reset();
   cursor_normal();

@@ -73,6 +73,7 @@ void set_defaults() {
   door_info.sb_address = fresh.sb_address;
   door_info.com_devices = fresh.com_devices;
   door_info.com_device_given = fresh.com_device_given;
+  door_info.monitor_socket = fresh.monitor_socket;
   door_info.caller_utf8 = fresh.caller_utf8;
 }
 

@@ -104,6 +104,18 @@ bool set_com_device(const ConfigLine& line) {
   return true;
 }
 
+// MONITORSOCKET path: the path as written (case kept, not cut to a word's 80 characters).
+bool set_monitor_socket(const ConfigLine& line) {
+  std::string_view text = line.text;
+  std::size_t start = text.find_first_not_of(' ');
+  start = text.find(' ', start);
+  start = start == std::string_view::npos ? text.size() : text.find_first_not_of(' ', start);
+  if (start == std::string_view::npos) return false;
+  std::size_t end = text.find_last_not_of(' ');
+  door_info.monitor_socket = text.substr(start, end + 1 - start);
+  return true;
+}
+
 // The lines' effects; value may use the line. Each gives false only for an invalid parameter.
 #define SET(field, value)      \
   [](const ConfigLine& line) { \
@@ -134,6 +146,7 @@ const ConfigKeyword keywords[] = {
     {"SBADDR", SET(sb_address, word_argument(line))},
     {"COMDEVICE", set_com_device},
     {"UTF8", SET(caller_utf8, true)},
+    {"MONITORSOCKET", set_monitor_socket},
 };
 
 #undef SET

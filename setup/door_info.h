@@ -72,6 +72,9 @@ struct DoorInfo {
   std::array<bool, 5> com_device_given{};
   // UTF8: the caller's text goes out as UTF-8 instead of code page 437.
   bool caller_utf8 = false;
+  // MONITORSOCKET path: where a door without a sysop's terminal offers its screen ("": the
+  // default, sonavex-node<N>.sock in the door's directory).
+  FixedString<255> monitor_socket;
   // DOOR32.SYS: the caller's line its reader found (standard input/output or a descriptor).
   bool door32_line_given = false;
   LineTarget door32_line;

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/signals.h"
+#include "platform/sysop_socket.h"
 #include "platform/video.h"
 
 namespace sonavex {
@@ -132,6 +133,8 @@ void TestMachine::reset() {
   crt_reset();
   keyboard_reset();
   keyboard_set_attached(true);
+  sysop_socket_close();
+  sysop_socket_allow(false);
 }
 
 void TestMachine::caller(std::string_view bytes, int after_ms) {

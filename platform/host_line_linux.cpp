@@ -205,8 +205,9 @@ class LinuxLine : public HostLine {
         hang_up();
         return;
       }
+      std::int64_t left = limit_ms - (clock_monotonic_ms() - progress_ms_);
       pollfd polled{out_.fd, POLLOUT, 0};
-      poll(&polled, 1, poll_interval_ms);
+      poll(&polled, 1, static_cast<int>(std::clamp<std::int64_t>(left, 1, poll_interval_ms)));
       if (run_hook) host_line_hook_if_due();
     }
   }

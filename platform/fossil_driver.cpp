@@ -44,6 +44,7 @@ class FossilPort : public LineBridge {
     bridge_close();
     count_ = read_ = 0;
     overrun_ = false;
+    carrier_ = false;
   }
 
   void set_line(std::uint8_t code) {
@@ -83,15 +84,19 @@ class FossilPort : public LineBridge {
     while (line->wants_write() && line->carrier()) cpu_idle();
   }
 
-  std::uint16_t status() {
+  // The status word. Only the status call (03h) looks at the line for new input and carrier;
+  // the status that 00h and 01h return gives the carrier as last seen, so sending a byte costs
+  // no system call.
+  std::uint16_t status(bool look_at_line) {
     HostLine* line = bridge_line();
     std::uint8_t ah = 0;
     std::uint8_t al = status_always;
-    if (has_input()) ah |= status_data_available;
+    if (look_at_line ? has_input() : count_ > 0) ah |= status_data_available;
     if (overrun_) ah |= status_overrun;
     if (line == nullptr || !line->output_full()) ah |= status_room;
     if (line == nullptr || !line->wants_write()) ah |= status_output_empty;
-    if (line != nullptr && line->carrier()) al |= status_carrier;
+    if (look_at_line) carrier_ = line != nullptr && line->carrier();
+    if (carrier_) al |= status_carrier;
     return static_cast<std::uint16_t>(ah << 8 | al);
   }
 
@@ -123,18 +128,19 @@ class FossilPort : public LineBridge {
   std::size_t read_ = 0;
   std::size_t count_ = 0;
   bool overrun_ = false;  // never set: the line holds what the buffer cannot
+  bool carrier_ = false;
 };
 
 std::array<FossilPort, 4> ports = {FossilPort(1), FossilPort(2), FossilPort(3), FossilPort(4)};
 
 void function_set_line(CpuRegisters& r, FossilPort& port) {
   port.set_line(r.al());
-  r.ax = port.status();
+  r.ax = port.status(false);
 }
 
 void function_transmit(CpuRegisters& r, FossilPort& port) {
   port.send(r.al());
-  r.ax = port.status();
+  r.ax = port.status(false);
 }
 
 void function_receive(CpuRegisters& r, FossilPort& port) {
@@ -142,7 +148,7 @@ void function_receive(CpuRegisters& r, FossilPort& port) {
 }
 
 void function_status(CpuRegisters& r, FossilPort& port) {
-  r.ax = port.status();
+  r.ax = port.status(true);
 }
 
 void function_initialise(CpuRegisters& r, FossilPort& port) {

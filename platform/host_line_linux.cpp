@@ -105,7 +105,8 @@ class LinuxLine : public HostLine {
   }
 
   void send(const std::uint8_t* data, std::size_t count) override {
-    if (!alive()) return;
+    // A hang-up signal is looked at by carrier(); sending into it does no harm meanwhile.
+    if (hung_up_) return;
     if (pending() == 0) progress_ms_ = clock_monotonic_ms();
     if (utf8_ || telnet_) {
       std::string converted;

@@ -78,6 +78,8 @@ void call_with_saved_state(InterruptHandler handler) {
 }
 
 void deliver_pending() {
+  // Most calls find nothing requested; they cost a test.
+  if (state.request == 0) return;
   while (state.interrupt_flag) {
     int irq = next_request();
     if (irq < 0) return;
@@ -101,10 +103,18 @@ void end_of_interrupt() {
 }
 
 int uart_at(std::uint16_t port) {
-  for (int i = 0; i < uart_device_count; ++i) {
-    if ((port & 0xFFF8) == uart_device_base[i]) return i;
+  switch (port & 0xFFF8) {
+    case 0x3F8:
+      return 0;
+    case 0x2F8:
+      return 1;
+    case 0x3E8:
+      return 2;
+    case 0x2E8:
+      return 3;
+    default:
+      return -1;
   }
-  return -1;
 }
 
 }  // namespace

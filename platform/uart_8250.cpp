@@ -65,6 +65,7 @@ struct UartRegisters {
   bool transmit_pending = false;  // the holding-register-empty interrupt condition
   bool fifo = false;
   bool line_tried = false;
+  bool irq_high = false;
   std::uint16_t applied_divisor = 0;
   std::uint8_t applied_framing = 0;
   std::array<std::uint8_t, uart_wire_bytes> wire{};
@@ -83,7 +84,7 @@ class Uart : public LineBridge {
   void power_up() {
     bridge_close();
     r_ = UartRegisters{};
-    update_irq();
+    pic_set_irq_line(uart_device_irq[index], 1u << index, false);
   }
 
   void close_line() {
@@ -182,8 +183,11 @@ class Uart : public LineBridge {
     return r_.fifo ? static_cast<std::uint8_t>(cause | iir_fifo_enabled) : cause;
   }
 
+  // The controller hears only changes of the line.
   void update_irq() {
     bool high = !(identification() & iir_none) && (r_.mcr & mcr_out2);
+    if (high == r_.irq_high) return;
+    r_.irq_high = high;
     pic_set_irq_line(uart_device_irq[index], 1u << index, high);
   }
 

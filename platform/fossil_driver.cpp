@@ -76,6 +76,10 @@ class FossilPort : public LineBridge {
     return ch;
   }
 
+  void push_output() {
+    if (HostLine* line = bridge_line()) line->send_queued();
+  }
+
   // Waits until the line has sent everything queued, or cannot send any more.
   void flush_output() {
     HostLine* line = bridge_line();
@@ -157,8 +161,11 @@ void function_initialise(CpuRegisters& r, FossilPort& port) {
   r.bx = static_cast<std::uint16_t>(revision << 8 | max_function);
 }
 
-void function_deinitialise(CpuRegisters&, FossilPort&) {
-  // The port stays as it is: DTR is not changed, and the line stays open for the next program.
+// The port stays as it is: DTR is not changed, and the line stays open for the next program
+// (the door's shell or the BBS). What is queued goes out now, as far as the line takes it
+// without waiting, so the caller is not left without the last screen meanwhile.
+void function_deinitialise(CpuRegisters&, FossilPort& port) {
+  port.push_output();
 }
 
 void function_flush_output(CpuRegisters&, FossilPort& port) {

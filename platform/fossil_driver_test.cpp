@@ -101,10 +101,12 @@ TEST_F(FossilDriverTest, TransmitWaitsForRoomAndFlushForTheLastByte) {
   EXPECT_TRUE(probe.queued.empty());
 }
 
-TEST_F(FossilDriverTest, DeinitialisationKeepsTheLineAndDtr) {
+TEST_F(FossilDriverTest, DeinitialisationKeepsTheLineAndDtrAndSendsWhatIsQueued) {
   int14(0x04);
   int calls = probe.modem_control_calls;
+  int14(0x01, 'z');
   int14(0x05);
+  EXPECT_EQ(probe.sent, "z");
   EXPECT_EQ(probe.closes, 0);
   EXPECT_EQ(probe.modem_control_calls, calls);
   EXPECT_TRUE(probe.dtr);

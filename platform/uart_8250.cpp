@@ -87,9 +87,12 @@ class Uart : public LineBridge {
     pic_set_irq_line(uart_device_irq[index], 1u << index, false);
   }
 
+  // The cable is pulled: what was on the wire is gone, and the next line gets the settings anew.
   void close_line() {
     bridge_close();
     r_.line_tried = false;
+    r_.wire_read = r_.wire_length = 0;
+    r_.applied_divisor = 0;
     refresh_modem();
   }
 
@@ -302,7 +305,9 @@ class Uart : public LineBridge {
   void open_line() {
     if (r_.line_tried) return;
     r_.line_tried = true;
-    if (bridge_open(com_uart_target(index + 1))) refresh_modem();
+    if (!bridge_open(com_uart_target(index + 1))) return;
+    refresh_modem();
+    if (!(r_.lcr & lcr_dlab)) apply_line_settings();
   }
 
   UartRegisters r_;

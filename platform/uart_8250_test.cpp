@@ -76,7 +76,7 @@ TEST_F(Uart8250Test, DivisorLatchAndLineControlBecomeTheLineSettings) {
 TEST_F(Uart8250Test, IdentificationReportsTheHighestPendingCause) {
   out(1, 0x0F);
   in(6);  // the deltas of the line opening
-  probe.input = "A";
+  probe.input.push_back('A');
   events_wait(0);
   out(1, 0x0D);
   out(1, 0x0F);  // transmitter switched on with the holding register empty: pending
@@ -120,7 +120,8 @@ TEST_F(Uart8250Test, ByteIsHeldWhileTheLineIsFull) {
 
 TEST_F(Uart8250Test, ReceivedBytesEnterOneAtATimeAndTheWireTakesABoundedChunk) {
   out(1, 0x00);
-  probe.input = std::string(3000, 'x') + "yz";
+  probe.input.assign(3000, 'x');
+  probe.input += "yz";
   events_wait(0);
   EXPECT_EQ(probe.input.size(), 3002u - uart_wire_bytes);
   int count = 0;
@@ -136,7 +137,7 @@ TEST_F(Uart8250Test, FifoLeftOnShowsInTheIdentification) {
   uart_device_set_fifo_enabled(0, true);
   out(1, 0x01);
   EXPECT_EQ(in(2), 0xC1);
-  probe.input = "k";
+  probe.input.push_back('k');
   events_wait(0);
   EXPECT_EQ(in(2), 0xC4);
 }

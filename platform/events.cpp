@@ -39,7 +39,7 @@ void events_wait(int timeout_ms) {
     int fd = sources[i]->event_fd();
     if (fd < 0) continue;
     index[i] = static_cast<int>(fds.size());
-    fds.push_back({fd, true, sources[i]->event_wants_write(), false});
+    fds.push_back({fd, sources[i]->event_wants_read(), sources[i]->event_wants_write(), false});
   }
   clock_service().wait(fds.data(), fds.size(), timeout_ms);
   for (std::size_t i = 0; i < sources.size(); ++i) {

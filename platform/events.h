@@ -10,6 +10,9 @@ class EventSource {
   virtual ~EventSource() = default;
   // Descriptor to poll, or -1 for a source that only wants the before/after calls.
   virtual int event_fd() const { return -1; }
+  // False while the source takes no input (its descriptor is then polled for writing only), so
+  // input left waiting on it does not end every wait at once.
+  virtual bool event_wants_read() const { return true; }
   // True while the source waits for room to write (its descriptor is polled for writing too).
   virtual bool event_wants_write() const { return false; }
   // Called before every wait: send queued output, draw the screen.

@@ -17,6 +17,7 @@ struct LineTarget {
   int fd = -1;          // Kind::descriptor
   std::string path;     // Kind::device
   bool telnet = false;  // the line is a raw telnet socket
+  bool utf8 = false;    // code page 437 text goes out as UTF-8 (control bytes unchanged)
   bool operator==(const LineTarget&) const = default;
 };
 
@@ -33,6 +34,11 @@ class HostLine {
   virtual bool carrier() = 0;
   // Descriptor to poll for input, -1 when there is none.
   virtual int poll_fd() const = 0;
+  // Descriptor to poll for room to write (the input descriptor unless output goes elsewhere).
+  virtual int poll_write_fd() const { return poll_fd(); }
+  // True while the queue is too long to take more without waiting; a device holds its next
+  // byte until the line has room. Never true once the far side is gone.
+  virtual bool output_full() const { return false; }
   // True while queued output waits for room (the descriptor is then polled for writing).
   virtual bool wants_write() const { return false; }
   // Sends what can go without waiting; called before every wait.
@@ -55,5 +61,21 @@ std::unique_ptr<HostLine> host_line_open(const LineTarget& target);
 // Replaces how lines are opened (tests); an empty opener puts back the Linux lines.
 using HostLineOpener = std::function<std::unique_ptr<HostLine>(const LineTarget&)>;
 void host_line_set_opener(HostLineOpener opener);
+
+// Sets the procedure run about once a second while output waits for room (the session watches
+// the time limit and the carrier there; it may end the program). nullptr: none.
+void host_line_set_wait_hook(void (*hook)());
+// One round of waiting for room: waits for events until the hook is due (at most a second),
+// then runs the hook when a second has passed since it last ran.
+void host_line_wait_for_room();
+// Runs the hook when a second has passed since it last ran (a line that waits on its own).
+void host_line_hook_if_due();
+
+// Output that cannot move for this long means the far side is gone (default two minutes).
+void host_line_set_stall_limit(int ms);
+int host_line_stall_limit();
+
+// The Linux lines, no hook, the default stall limit (tests).
+void host_line_reset();
 
 }  // namespace sonavex

@@ -1,41 +1,31 @@
-// The serial layer, for now straight onto the host line of standard input and output.
+// The serial layer: five values and the operations, each routed at the moment of the call to
+// the back-end the selector names.
 
 #include "serial/serial_port.h"
 
-#include <memory>
-
-#include "platform/events.h"
-#include "platform/host_line.h"
-#include "platform/signals.h"
+#include "serial/fossil.h"
+#include "serial/uart.h"
 
 namespace sonavex {
 namespace {
-
-class LineSource : public EventSource {
- public:
-  std::unique_ptr<HostLine> line;
-  int event_fd() const override { return line ? line->poll_fd() : -1; }
-  bool event_wants_write() const override { return line && line->wants_write(); }
-  void before_wait() override {
-    if (line) line->send_queued();
-  }
-};
 
 struct SerialState {
   SerialBackend backend = SerialBackend::internal;
   std::uint16_t port = 1;
   bool ready = false;
-  bool have_byte = false;
-  std::uint8_t byte = 0;
+  std::uint16_t input_size = 2048;
+  std::uint16_t output_size = 256;
 };
 
 SerialState state;
-LineSource source;
+
+bool fossil() {
+  return state.backend == SerialBackend::fossil;
+}
 
 }  // namespace
 
 void serial_init_defaults() {
-  serial_close();
   state = SerialState{};
 }
 
@@ -50,11 +40,13 @@ SerialBackend serial_backend() {
 }
 
 void serial_open(std::uint16_t port) {
-  serial_close();
   state.port = port;
-  source.line = host_line_open(LineTarget{});
-  state.ready = source.line != nullptr;
-  if (state.ready) events_add(&source);
+  if (fossil()) {
+    state.ready = fossil_open(port);
+  } else {
+    uart_close_all();
+    state.ready = uart_open(port, state.input_size, state.output_size);
+  }
 }
 
 bool serial_port_ready() {
@@ -62,40 +54,55 @@ bool serial_port_ready() {
 }
 
 void serial_send_char(std::uint8_t ch) {
-  if (source.line) source.line->send(&ch, 1);
-}
-
-bool serial_chars_waiting() {
-  if (!state.have_byte && source.line) state.have_byte = source.line->receive(&state.byte, 1) == 1;
-  return state.have_byte;
-}
-
-void serial_receive_char(std::uint8_t& ch) {
-  ch = 0;
-  if (serial_chars_waiting()) {
-    ch = state.byte;
-    state.have_byte = false;
+  if (fossil()) {
+    fossil_send(ch);
+  } else {
+    uart_write_char(state.port, ch);
   }
 }
 
+void serial_receive_char(std::uint8_t& ch) {
+  if (fossil()) {
+    fossil_receive(ch);
+  } else {
+    ch = uart_read_char(state.port);
+  }
+}
+
+bool serial_chars_waiting() {
+  return fossil() ? fossil_char_waiting() : uart_input_waiting(state.port);
+}
+
 bool serial_carrier() {
-  return source.line && source.line->carrier() && !signals_hangup_seen();
+  return fossil() ? fossil_carrier() : uart_carrier(state.port);
 }
 
 void serial_set_baud(std::uint32_t baud) {
-  if (source.line) source.line->set_line(baud, 8, 'N', 1);
+  if (fossil()) {
+    fossil_set_baud(baud);
+  } else {
+    uart_set_line(state.port, baud, 8, 'N', 1);
+  }
 }
 
 void serial_flush_output() {
-  if (source.line) source.line->flush();
+  if (fossil()) {
+    fossil_flush_output();
+  } else {
+    uart_drain_output(state.port);
+  }
 }
 
 void serial_close() {
-  if (!source.line) return;
-  source.line->flush();
-  events_remove(&source);
-  source.line.reset();
-  state.have_byte = false;
+  if (fossil()) {
+    fossil_deinit();
+  } else {
+    uart_close_all();
+  }
+}
+
+std::uint16_t serial_port() {
+  return state.port;
 }
 
 }  // namespace sonavex

@@ -8,22 +8,30 @@ namespace sonavex {
 
 enum class SerialBackend : std::uint8_t { fossil = 0, internal = 1 };
 
-// Sets the selector (internal), port 1, not ready, buffer sizes 2048 in and 256 out.
+// Sets the selector (internal), port 1, not ready, buffer sizes 2048 in and 256 out; touches
+// neither back-end.
 void serial_init_defaults();
 void serial_use_fossil();
 void serial_use_internal();
 SerialBackend serial_backend();
 
-// Opens the COM port (counted from 1); serial_port_ready tells the outcome.
+// Opens the COM port (counted from 1); serial_port_ready tells the outcome. The port is
+// remembered even when opening fails.
 void serial_open(std::uint16_t port);
 bool serial_port_ready();
+// The port the operations act on.
+std::uint16_t serial_port();
 // Queues one byte for the caller; may wait for room, never for the caller.
 void serial_send_char(std::uint8_t ch);
-// Takes one received byte; 0 when none is waiting (ask serial_chars_waiting first).
+// Takes one received byte; 0 when none is waiting (ask serial_chars_waiting first). Never
+// waits.
 void serial_receive_char(std::uint8_t& ch);
+// True when a received byte is waiting.
 bool serial_chars_waiting();
+// True while the caller's carrier is present.
 bool serial_carrier();
-// 8 data bits, no parity, 1 stop bit at the speed.
+// 8 data bits, no parity, 1 stop bit at the speed (FOSSIL: its speed codes, 19200 for one it
+// lacks; internal: the divisor for 50-115200, DTR, RTS and OUT2 raised, both rings emptied).
 void serial_set_baud(std::uint32_t baud);
 // Returns when everything queued has been sent.
 void serial_flush_output();

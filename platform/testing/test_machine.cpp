@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/com_ports.h"
 #include "platform/crt.h"
 #include "platform/dos_file.h"
 #include "platform/events.h"
+#include "platform/fossil_driver.h"
 #include "platform/keyboard.h"
+#include "platform/pc_bus.h"
 #include "platform/program.h"
 #include "platform/signals.h"
 #include "platform/sysop_socket.h"
@@ -100,15 +103,21 @@ TestMachine::TestMachine() : services_(std::make_unique<Services>(*this)) {
 }
 
 TestMachine::~TestMachine() {
+  // The serial devices let go of their lines before the line they lead to goes away.
+  pc_reset();
+  com_reset();
   file_system_install(nullptr);
   clock_install(nullptr);
   speaker_install(nullptr);
-  host_line_set_opener(nullptr);
+  host_line_reset();
   events_reset();
   if (current == this) current = nullptr;
 }
 
 void TestMachine::reset() {
+  // The serial devices let go of their lines (closing them) before the caller's line is renewed.
+  pc_reset();
+  com_reset();
   files.clear();
   line = MemoryLine{};
   speaker.clear();
@@ -121,6 +130,7 @@ void TestMachine::reset() {
   file_system_install(&files);
   clock_install(&services_->clock);
   speaker_install(&services_->speaker);
+  host_line_reset();
   host_line_set_opener([this](const LineTarget& target) -> std::unique_ptr<HostLine> {
     ++line.opens;
     line.targets.push_back(target);
@@ -194,8 +204,9 @@ void TestMachine::advance(std::int64_t ms) {
   now_ms_ += ms;
 }
 
+// Bytes the FOSSIL driver took from the line but the door has not read are still unread.
 bool TestMachine::input_pending() const {
-  return !line.input.empty() || keyboard_key_waiting();
+  return !line.input.empty() || fossil_driver_input_pending() || keyboard_key_waiting();
 }
 
 void TestMachine::on_wait(int timeout_ms) {

@@ -10,7 +10,9 @@
 #include "platform/crt.h"
 #include "platform/testing/test_machine.h"
 #include "platform/testing/vterm_screen.h"
+#include "serial/fossil.h"
 #include "serial/serial_port.h"
+#include "serial/uart.h"
 #include "session/door_output.h"
 #include "session/door_start.h"
 #include "session/door_time.h"
@@ -23,11 +25,15 @@ class SessionTest : public ::testing::Test {
   SessionTest() {
     door_info = DoorInfo{};
     door_session_reset();
+    uart_reset_tables();
+    fossil_reset();
     serial_init_defaults();
     console_utils_init();
   }
 
   ~SessionTest() override {
+    uart_reset_tables();
+    fossil_reset();
     serial_init_defaults();
     door_info = DoorInfo{};
   }
@@ -42,9 +48,17 @@ class SessionTest : public ::testing::Test {
     door_info.time_left_minutes = 60;
     door_info.user_first_name = "JOHN";
     door_info.user_last_name = "DOE";
+    door_info.baud_rate = 38400;
     crt_window(1, 1, 80, 24);
     door_set_session_start(clock_time_of_day());
-    serial_open(1);
+    // As door start opens the link.
+    if (door_info.use_fossil) {
+      serial_use_fossil();
+    } else {
+      serial_use_internal();
+    }
+    serial_open(door_info.com_port);
+    serial_set_baud(door_info.baud_rate);
   }
 
   // The sysop at the console.

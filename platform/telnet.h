@@ -1,0 +1,47 @@
+#pragma once
+// The telnet protocol on a raw telnet socket: the client's commands are consumed and answered,
+// the rest is the caller's data. The door asks for character mode and its own echo (it will echo
+// and suppress go-ahead, and asks the client to suppress go-ahead) and refuses every other
+// option. IAC IAC stands for byte 255 both ways; CR NUL and CR LF from the client are one CR.
+// Decoding keeps its state between calls, so a command split over reads is understood.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace sonavex {
+
+class TelnetCodec {
+ public:
+  // A codec whose greeting has been sent: its requests wait for the client's answers.
+  TelnetCodec();
+  // What the door sends when the connection starts.
+  static std::string greeting();
+  // Decodes count bytes from the client into out (room for count bytes), giving the number of
+  // data bytes; answers to the client's requests are appended to replies.
+  std::size_t decode(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                     std::string& replies);
+  // Appends data for the client to out, byte 255 doubled.
+  static void encode(const std::uint8_t* data, std::size_t count, std::string& out);
+
+  // Subnegotiations longer than this are given up, so a client that never ends one cannot keep
+  // the door deaf.
+  static constexpr std::size_t max_subnegotiation = 1024;
+
+ private:
+  enum class State { data, after_cr, command, option, subnegotiation, subnegotiation_command };
+  struct Option {
+    bool enabled = false;
+    bool asked = false;  // we sent the request and wait for the answer
+  };
+
+  void negotiate(std::uint8_t verb, std::uint8_t option, std::string& replies);
+
+  State state_ = State::data;
+  std::uint8_t verb_ = 0;
+  std::size_t subnegotiation_length_ = 0;
+  Option mine_[256] = {};    // options on the door's side (WILL/WONT)
+  Option theirs_[256] = {};  // options on the client's side (DO/DONT)
+};
+
+}  // namespace sonavex

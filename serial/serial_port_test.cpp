@@ -1,0 +1,181 @@
+#include "serial/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/events.h"
+#include "platform/pc_bus.h"
+#include "platform/testing/probe_line.h"
+#include "platform/testing/test_machine.h"
+#include "serial/fossil.h"
+#include "serial/uart.h"
+
+namespace sonavex {
+namespace {
+
+class SerialPortTest : public ::testing::TestWithParam<SerialBackend> {
+ protected:
+  SerialPortTest() {
+    probe_line_install(probe);
+    uart_reset_tables();
+    fossil_reset();
+    serial_init_defaults();
+  }
+  ~SerialPortTest() override {
+    uart_reset_tables();
+    fossil_reset();
+    serial_init_defaults();
+  }
+
+  void choose() {
+    if (GetParam() == SerialBackend::fossil) {
+      serial_use_fossil();
+    } else {
+      serial_use_internal();
+    }
+  }
+  void open(std::uint16_t port = 1) {
+    choose();
+    serial_open(port);
+    serial_set_baud(2400);
+  }
+  void send(const std::string& text) {
+    for (char c : text) serial_send_char(static_cast<std::uint8_t>(c));
+  }
+  // Waits for events until a byte is waiting (the session's key wait), then takes it.
+  std::uint8_t wait_key() {
+    for (int pass = 0; pass < 10 && !serial_chars_waiting(); ++pass) events_wait(1000);
+    std::uint8_t ch = 0;
+    serial_receive_char(ch);
+    return ch;
+  }
+
+  ProbeLine probe;
+  TestMachine machine;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothBackends, SerialPortTest,
+                         ::testing::Values(SerialBackend::fossil, SerialBackend::internal),
+                         [](const auto& info) {
+                           return info.param == SerialBackend::fossil ? "Fossil" : "Internal";
+                         });
+
+TEST_P(SerialPortTest, DefaultsSelectTheInternalDriverOnPortOneNotReady) {
+  serial_use_fossil();
+  serial_open(3);
+  serial_init_defaults();
+  EXPECT_EQ(serial_backend(), SerialBackend::internal);
+  EXPECT_EQ(serial_port(), 1);
+  EXPECT_FALSE(serial_port_ready());
+}
+
+TEST_P(SerialPortTest, NothingWaitingYieldsZero) {
+  open();
+  ASSERT_TRUE(serial_port_ready());
+  std::uint8_t ch = 77;
+  EXPECT_FALSE(serial_chars_waiting());
+  serial_receive_char(ch);
+  EXPECT_EQ(ch, 0);
+}
+
+TEST_P(SerialPortTest, CallerIsHeardAndServedBeforeAndAfterAShellOut) {
+  open();
+  send("menu");
+  probe.input = "d";
+  EXPECT_EQ(wait_key(), 'd');
+  serial_close();
+  serial_open(1);  // the line settings are not set again
+  ASSERT_TRUE(serial_port_ready());
+  send(" again");
+  probe.input = std::string("\0q", 2);
+  EXPECT_EQ(wait_key(), 0);  // a received NUL, told apart by asking first
+  EXPECT_EQ(wait_key(), 'q');
+  serial_flush_output();
+  EXPECT_EQ(probe.sent, "menu again");
+  EXPECT_TRUE(probe.dtr);
+}
+
+TEST_P(SerialPortTest, Speed38400) {
+  open();
+  serial_set_baud(38400);
+  if (GetParam() == SerialBackend::fossil) {
+    EXPECT_EQ(probe.bps, 19200u);  // the FOSSIL table has no code for it
+  } else {
+    EXPECT_EQ(probe.bps, 38400u);
+    port_out(0x3FB, 0x83);
+    EXPECT_EQ(port_in(0x3F8), 3);
+    port_out(0x3FB, 0x03);
+  }
+}
+
+TEST_P(SerialPortTest, LostCarrierIsSeenAfterTheNextWait) {
+  open();
+  EXPECT_TRUE(serial_carrier());
+  probe.carrier = false;
+  events_wait(0);
+  EXPECT_FALSE(serial_carrier());
+  send("nobody hears this");
+  serial_flush_output();
+  EXPECT_EQ(probe.sent, "");
+}
+
+TEST_P(SerialPortTest, PortThatCannotOpenIsNotReadyAndStaysHarmless) {
+  choose();
+  if (GetParam() == SerialBackend::fossil) {
+    probe.fail_open = true;  // COMDEVICE naming something that is not there
+    serial_open(1);
+  } else {
+    serial_open(5);
+  }
+  EXPECT_FALSE(serial_port_ready());
+  serial_set_baud(2400);
+  send("x");
+  std::uint8_t ch = 1;
+  serial_receive_char(ch);
+  EXPECT_EQ(ch, 0);
+  EXPECT_FALSE(serial_chars_waiting());
+  EXPECT_FALSE(serial_carrier());
+  serial_flush_output();
+  serial_close();
+  EXPECT_EQ(probe.opens, 0);
+}
+
+TEST(SerialPortSelectorTest, EachCallGoesToTheBackendSelectedAtThatMoment) {
+  ProbeLine probe;
+  TestMachine machine;
+  probe_line_install(probe);
+  uart_reset_tables();
+  fossil_reset();
+  serial_init_defaults();
+  serial_use_fossil();
+  serial_open(1);
+  serial_use_internal();
+  serial_send_char('i');  // no UART port is open: dropped
+  serial_use_fossil();
+  serial_send_char('f');
+  serial_flush_output();
+  EXPECT_EQ(probe.sent, "f");
+  EXPECT_EQ(probe.targets.size(), 1u);
+  fossil_reset();
+  serial_init_defaults();
+}
+
+TEST(SerialPortInternalTest, OutOfRangePortNumbersLeaveTheRestAlone) {
+  ProbeLine probe;
+  TestMachine machine;
+  probe_line_install(probe);
+  uart_reset_tables();
+  serial_init_defaults();
+  serial_open(0);
+  EXPECT_FALSE(serial_port_ready());
+  EXPECT_EQ(serial_port(), 0);
+  serial_open(5);
+  EXPECT_EQ(serial_port(), 5);
+  EXPECT_FALSE(serial_carrier());
+  EXPECT_EQ(probe.opens, 0);
+  serial_init_defaults();
+}
+
+}  // namespace
+}  // namespace sonavex

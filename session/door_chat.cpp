@@ -75,7 +75,10 @@ void door_chat() {
 
 void door_shell() {
   screen_save();
-  if (!door_info.is_local) serial_close();
+  if (!door_info.is_local) {
+    serial_flush_output();  // what the caller was sent reaches them before the line is let go
+    serial_close();
+  }
   program_run_child(command_interpreter(), {});
   if (!door_info.is_local) serial_open(door_info.com_port);
   screen_restore();

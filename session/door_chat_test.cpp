@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "session/door_input.h"
@@ -59,15 +63,34 @@ TEST_F(DoorChatTest, BackspaceErasesOnBothScreens) {
   EXPECT_NE(machine.line.sent.find("abc\b \b"), std::string::npos);
 }
 
-TEST_F(DoorChatTest, ShellReleasesTheLineAndTakesItBack) {
+TEST_F(DoorChatTest, ShellRunsTheInterpreterAndTheLineWorksAfterIt) {
   start_remote();
-  setenv("COMSPEC", "/bin/true", 1);
+  char marker[] = "/tmp/sonavex-shell-XXXXXX";
+  int fd = mkstemp(marker);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  unlink(marker);
+  std::string script = std::string(marker) + ".sh";
+  FILE* out = fopen(script.c_str(), "w");
+  fprintf(out, "#!/bin/sh\necho ran > %s\n", marker);
+  fclose(out);
+  chmod(script.c_str(), 0755);
+  setenv("COMSPEC", script.c_str(), 1);
   crt_write("before");
-  run([] { door_shell(); });
+  machine.caller("k", 10);
+  std::uint8_t key = 0;
+  run([&] {
+    door_shell();
+    door_write("after");
+    key = door_read_key();
+  });
   unsetenv("COMSPEC");
-  EXPECT_EQ(machine.line.opens, 2);
-  EXPECT_EQ(machine.line.closes, 1);
-  EXPECT_EQ(machine.local_row(1), "before");
+  EXPECT_EQ(access(marker, F_OK), 0);
+  unlink(marker);
+  unlink(script.c_str());
+  EXPECT_EQ(key, 'k');
+  EXPECT_NE(machine.line.sent.find("after"), std::string::npos);
+  EXPECT_EQ(machine.local_row(1), "beforeafter");
 }
 
 TEST_F(DoorChatTest, LocalShellTouchesNoPort) {

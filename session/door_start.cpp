@@ -2,6 +2,7 @@
 
 #include "console/console_utils.h"
 #include "platform/clock.h"
+#include "platform/com_ports.h"
 #include "platform/crt.h"
 #include "platform/keyboard.h"
 #include "platform/line_device.h"
@@ -71,6 +72,24 @@ void offer_sysop_socket() {
   sysop_socket_open(path);
 }
 
+// While output waits for a caller who does not read, the time limit and the carrier are still
+// watched: such a caller cannot hold the node past the time.
+void watch_while_sending() {
+  door_check_carrier();
+  door_check_time();
+}
+
+// COM ports lead where the configuration says; a DOOR32.SYS session's port to its line.
+void connect_com_ports() {
+  for (int port = 1; port <= 4; ++port) {
+    if (door_info.com_device_given[static_cast<std::size_t>(port)]) {
+      com_set_line(port, door_info.com_devices[static_cast<std::size_t>(port)]);
+    }
+  }
+  if (door_info.door32_line_given) com_set_line(door_info.com_port, door_info.door32_line);
+  com_set_utf8(door_info.caller_utf8);
+}
+
 // Notes for the sysop go to standard error unless standard error is the caller's line.
 void allow_stderr_notes() {
   program_set_stderr_allowed(door_info.is_local ||
@@ -129,6 +148,8 @@ void door_start(std::string_view config_file_name) {
   allow_stderr_notes();
   show_system_information();
   if (!door_info.is_local) {
+    connect_com_ports();
+    host_line_set_wait_hook(watch_while_sending);
     if (door_info.use_fossil) {
       serial_use_fossil();
     } else {
@@ -170,6 +191,9 @@ LineTarget door_caller_line_target() {
 
 void door_exit() {
   if (!door_info.is_local && state.link_opened) {
+    // The last output goes out without the watch: an end in the middle of the exit would cut
+    // the exit short.
+    host_line_set_wait_hook(nullptr);
     serial_flush_output();
     crt_write_line("De-initializing fossil.");
     serial_close();

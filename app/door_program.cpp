@@ -9,6 +9,7 @@
 #include "platform/crt.h"
 #include "platform/program.h"
 #include "serial/serial_port.h"
+#include "serial/uart.h"
 #include "session/door_output.h"
 #include "session/door_start.h"
 #include "session/door_status.h"
@@ -17,6 +18,7 @@ namespace sonavex {
 
 void door_program_startup() {
   crt_reset();
+  uart_reset_tables();
   serial_init_defaults();
   console_utils_init();
   local_ansi_init();

@@ -50,6 +50,10 @@ void line_feed() {
   }
 }
 
+bool is_teletype_control(char c) {
+  return c == '\a' || c == '\b' || c == '\n' || c == '\r';
+}
+
 }  // namespace
 
 void crt_reset() {
@@ -152,7 +156,32 @@ void crt_write_char(char c) {
 }
 
 void crt_write(std::string_view text) {
-  for (char c : text) crt_write_char(c);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const int column = cursor_column();
+    const int row = cursor_row();
+    const bool inside =
+        column >= state.left && column < state.right && row >= state.top && row <= state.bottom;
+    // Glyphs up to the column before the window's right edge go straight into video memory;
+    // control characters and the last column (which wraps) take the teletype path.
+    std::size_t run = 0;
+    if (inside) {
+      const std::size_t room = static_cast<std::size_t>(state.right - column);
+      std::uint8_t* cell = video_cell(row - 1, column - 1);
+      while (run < room && i + run < text.size() && !is_teletype_control(text[i + run])) {
+        cell[0] = static_cast<std::uint8_t>(text[i + run]);
+        cell[1] = state.attribute;
+        cell += 2;
+        ++run;
+      }
+    }
+    if (run > 0) {
+      set_cursor(column + static_cast<int>(run), row);
+      i += run;
+    } else {
+      crt_write_char(text[i++]);
+    }
+  }
 }
 
 void crt_write_line(std::string_view text) {

@@ -105,6 +105,31 @@ TEST_F(SysopMonitorTest, AStaleSocketIsReplacedAtTheNextStart) {
   EXPECT_TRUE(tmux->wait_screen("m1", main_menu_prompt));
 }
 
+// Two doors given the same socket name (one MONITORSOCKET for two nodes): the second finds the
+// first one's socket alive and leaves it be, so the first can still be watched and its socket
+// outlives the second.
+TEST_F(SysopMonitorTest, ALiveSocketIsNotTakenByAnotherDoor) {
+  ASSERT_NO_FATAL_FAILURE(start_door());
+  TempDir second_dir;
+  DoorSetup second_setup;
+  second_setup.minutes = 20;
+  second_setup.config_lines = "MONITORSOCKET " + door->socket_path().string() + "\n";
+  Door second(second_dir.path(), second_setup);
+  ASSERT_TRUE(second.start());
+  ASSERT_TRUE(second.wait_received(please_press)) << second.screen();
+  ASSERT_NO_FATAL_FAILURE(attach("m1"));
+  ASSERT_NO_FATAL_FAILURE(to_main_menu());
+  ASSERT_TRUE(tmux->wait_screen("m1", main_menu_prompt)) << tmux->screen("m1");
+  EXPECT_EQ(tmux->row("m1", 25).substr(69, 3), "29:") << tmux->row("m1", 25);
+  second.signal(SIGTERM);
+  EXPECT_EQ(second.wait_exit(), 0);
+  EXPECT_TRUE(socket_at(door->socket_path()));
+  tmux->keys("m1", {"M-h"});
+  EXPECT_TRUE(tmux->wait_screen("m1", "Lintelcore Hot-Key Help Info")) << tmux->screen("m1");
+  EXPECT_TRUE(door->wait_received("Sysop using system, please stand-by...."));
+  expect_clean_errors(second);
+}
+
 // Where the socket's name is taken by anything but a socket, the door leaves it be and runs
 // without offering a monitor.
 TEST_F(SysopMonitorTest, AnotherFileOfTheSocketsNameIsKept) {

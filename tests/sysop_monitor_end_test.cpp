@@ -70,7 +70,7 @@ TEST_P(SysopMonitorEndTest, TheSocketGoesWithTheDoor) {
   }
   EXPECT_EQ(door->wait_exit(), 0);
   EXPECT_FALSE(anything_at(socket));
-  EXPECT_EQ(tmux->wait_monitor_exit("m1"), 0);
+  EXPECT_EQ(tmux->wait_window_exit("m1"), 0);
   EXPECT_TRUE(tmux->wait_screen("m1", "sonavex-monitor: the door has ended")) << tmux->screen("m1");
   if (which.end == End::caller_hangs_up || which.end == End::hangup_signal) {
     EXPECT_NE(door->errors().find("Carrier Dropped, returning to BBS."), std::string::npos);
@@ -96,7 +96,7 @@ TEST_F(SysopMonitorTest, AStaleSocketIsReplacedAtTheNextStart) {
   EXPECT_EQ(door->wait_exit(), 128 + SIGKILL);
   ASSERT_TRUE(socket_at(door->socket_path()));
   tmux->start_monitor("stale");
-  EXPECT_EQ(tmux->wait_monitor_exit("stale"), 1);
+  EXPECT_EQ(tmux->wait_window_exit("stale"), 1);
   EXPECT_TRUE(tmux->wait_screen("stale", "cannot reach")) << tmux->screen("stale");
 
   ASSERT_NO_FATAL_FAILURE(start_door());
@@ -156,8 +156,8 @@ TEST_F(SysopMonitorTest, AMonitorKilledMidScreenLeavesTheDoorGoing) {
   tmux->keys("m1", {"M-h"});
   ASSERT_TRUE(tmux->wait_screen("m1", "Lintelcore Hot-Key Help Info")) << tmux->screen("m1");
   ASSERT_TRUE(door->wait_received("Sysop using system, please stand-by...."));
-  ASSERT_GT(tmux->monitor_pid("m1"), 0);
-  kill(tmux->monitor_pid("m1"), SIGKILL);
+  ASSERT_GT(tmux->window_pid("m1"), 0);
+  kill(tmux->window_pid("m1"), SIGKILL);
   door->send("E");
   EXPECT_TRUE(door->wait_screen(credits_text)) << door->screen();
   ASSERT_NO_FATAL_FAILURE(attach_when_free("m2"));
@@ -181,7 +181,7 @@ TEST_F(SysopMonitorTest, AStuckMonitorNeverHoldsTheDoorUp) {
   ASSERT_NO_FATAL_FAILURE(attach("m1"));
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   ASSERT_TRUE(tmux->wait_screen("m1", main_menu_prompt));
-  const pid_t monitor = tmux->monitor_pid("m1");
+  const pid_t monitor = tmux->window_pid("m1");
   ASSERT_GT(monitor, 0);
   kill(monitor, SIGSTOP);
 
@@ -203,7 +203,7 @@ TEST_F(SysopMonitorTest, AStuckMonitorNeverHoldsTheDoorUp) {
 
   // The door still counts the stopped monitor as the sysop's.
   tmux->start_monitor("m2");
-  EXPECT_EQ(tmux->wait_monitor_exit("m2"), 1);
+  EXPECT_EQ(tmux->wait_window_exit("m2"), 1);
   EXPECT_TRUE(tmux->wait_screen("m2", "being watched by another monitor"));
 
   kill(monitor, SIGCONT);

@@ -65,7 +65,7 @@ class SysopMonitorTest : public ::testing::Test {
         [&] {
           name = window + "-" + std::to_string(++attempts);
           tmux->start_monitor(name);
-          return !poll_until([&] { return tmux->wait_monitor_exit(name, 0) == 1; }, 1000);
+          return !poll_until([&] { return tmux->wait_window_exit(name, 0) == 1; }, 1000);
         },
         10000));
     ASSERT_TRUE(tmux->wait_screen(name, status_title)) << tmux->screen(name);

@@ -80,8 +80,9 @@ AlbumReview numbered_review(int number) {
   return review;
 }
 
-bool process_is_monitor(pid_t pid) {
-  return read_file("/proc/" + std::to_string(pid) + "/cmdline").find("sonavex-monitor") !=
+// A process id of a window may have been taken by another process since its program ended.
+bool process_is_ours(pid_t pid) {
+  return read_file("/proc/" + std::to_string(pid) + "/cmdline").find("sonavex") !=
          std::string::npos;
 }
 
@@ -349,8 +350,8 @@ Tmux::Tmux(fs::path dir) : dir_(std::move(dir)) {
 Tmux::~Tmux() {
   run({"kill-server"});
   // A monitor that was stopped does not take the hang-up until it runs again.
-  for (pid_t pid : monitors_) {
-    if (process_is_monitor(pid)) ::kill(pid, SIGKILL);
+  for (pid_t pid : programs_) {
+    if (process_is_ours(pid)) ::kill(pid, SIGKILL);
   }
 }
 
@@ -392,29 +393,35 @@ std::string Tmux::run(const std::vector<std::string>& words) const {
   return text;
 }
 
-void Tmux::start_monitor(const std::string& window, const std::string& argument,
-                         const std::vector<std::string>& runner) {
-  std::string program;
-  for (const std::string& word : runner) program += quoted(word) + " ";
-  program += quoted(SONAVEX_MONITOR) + " " + quoted(argument);
-  // The inner shell writes its process id and becomes the monitor, so the id is the monitor's.
+void Tmux::start_window(const std::string& window, const std::vector<std::string>& program) {
+  std::string words;
+  for (const std::string& word : program) words += " " + quoted(word);
+  // The inner shell writes its process id and becomes the program, so the id is the program's.
   const std::string script = "cd " + quoted(dir_.string()) + " || exit 1\n" + "sh -c 'echo $$ >" +
                              window + ".pid.new && mv " + window + ".pid.new " + window +
-                             ".pid && exec \"$@\"' monitor " + program + "\necho $? >" + window +
+                             ".pid && exec \"$@\"' " + window + words + "\necho $? >" + window +
                              ".rc.new && mv " + window + ".rc.new " + window +
                              ".rc\nexec sleep 3600\n";
   write_file(dir_ / (window + ".sh"), script);
   run({"new-window", "-d", "-t", "sysmon:", "-n", window,
        "sh " + quoted((dir_ / (window + ".sh")).string())});
-  poll_until([&] { return monitor_pid(window) > 0; }, 10000);
+  poll_until([&] { return window_pid(window) > 0; }, 10000);
 }
 
-pid_t Tmux::monitor_pid(const std::string& window) const {
+void Tmux::start_monitor(const std::string& window, const std::string& argument,
+                         const std::vector<std::string>& runner) {
+  std::vector<std::string> program = runner;
+  program.push_back(SONAVEX_MONITOR);
+  program.push_back(argument);
+  start_window(window, program);
+}
+
+pid_t Tmux::window_pid(const std::string& window) const {
   const std::string text = read_file(dir_ / (window + ".pid"));
   if (text.empty()) return -1;
   const pid_t pid = static_cast<pid_t>(std::atol(text.c_str()));
-  if (std::find(monitors_.begin(), monitors_.end(), pid) == monitors_.end()) {
-    monitors_.push_back(pid);
+  if (std::find(programs_.begin(), programs_.end(), pid) == programs_.end()) {
+    programs_.push_back(pid);
   }
   return pid;
 }
@@ -451,7 +458,7 @@ void Tmux::type(const std::string& window, const std::string& text) const {
   run({"send-keys", "-l", "-t", "sysmon:" + window, text});
 }
 
-int Tmux::wait_monitor_exit(const std::string& window, int timeout_ms) const {
+int Tmux::wait_window_exit(const std::string& window, int timeout_ms) const {
   int code = -1;
   poll_until(
       [&] {

@@ -119,7 +119,7 @@ class Door {
   std::thread reader_;
 };
 
-// A private tmux server whose windows run sonavex-monitor (or anything else) in a directory.
+// A private tmux server whose windows run sonavex-monitor (or the door) in a directory.
 class Tmux {
  public:
   explicit Tmux(fs::path dir);
@@ -127,12 +127,15 @@ class Tmux {
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
+  // Runs program (its words) in a new window, in the directory; its exit code is kept when it
+  // ends.
+  void start_window(const std::string& window, const std::vector<std::string>& program);
   // Runs sonavex-monitor with argument in a new window, prefixed by the words of runner (e.g.
-  // setpriv options) when given. Its exit code is written when it ends.
+  // setpriv options) when given.
   void start_monitor(const std::string& window, const std::string& argument = "1",
                      const std::vector<std::string>& runner = {});
-  // The monitor's process id, -1 until known.
-  pid_t monitor_pid(const std::string& window) const;
+  // The process id of the window's program, -1 until known.
+  pid_t window_pid(const std::string& window) const;
   // The window's screen as text, one line per row.
   std::string screen(const std::string& window) const;
   // One row (from 1) of the window's screen.
@@ -143,8 +146,9 @@ class Tmux {
   // tmux key names (M-h, Up, Escape, C-]) and literal text.
   void keys(const std::string& window, const std::vector<std::string>& names) const;
   void type(const std::string& window, const std::string& text) const;
-  // The monitor's exit code once it has ended, -1 before (waiting up to timeout_ms).
-  int wait_monitor_exit(const std::string& window, int timeout_ms = 20000) const;
+  // The exit code of the window's program once it has ended, -1 before (waiting up to
+  // timeout_ms).
+  int wait_window_exit(const std::string& window, int timeout_ms = 20000) const;
 
  private:
   std::vector<std::string> command(const std::vector<std::string>& words) const;
@@ -152,7 +156,7 @@ class Tmux {
 
   fs::path dir_;
   std::string server_;
-  mutable std::vector<pid_t> monitors_;
+  mutable std::vector<pid_t> programs_;  // ended at the end, when still running
 };
 
 }  // namespace sonavex

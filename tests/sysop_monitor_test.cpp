@@ -74,7 +74,7 @@ TEST_F(SysopMonitorTest, AttachingShowsTheLiveScreenAndChangesNothingForTheCalle
       EXPECT_GT(status_seconds(status), 28 * 60) << status;
       // Ctrl-] lets go of the door; a new monitor comes in on the credits.
       tmux->keys("m1", {"C-]"});
-      EXPECT_EQ(tmux->wait_monitor_exit("m1"), 0);
+      EXPECT_EQ(tmux->wait_window_exit("m1"), 0);
       EXPECT_TRUE(tmux->wait_screen("m1", "detached; the door goes on"));
     } else if (stop == 3) {
       ASSERT_NO_FATAL_FAILURE(attach("m2"));
@@ -83,7 +83,7 @@ TEST_F(SysopMonitorTest, AttachingShowsTheLiveScreenAndChangesNothingForTheCalle
       EXPECT_TRUE(tmux->wait_screen("m2", "You're not alone")) << tmux->screen("m2");
     }
   });
-  EXPECT_EQ(tmux->wait_monitor_exit("m2"), 0);
+  EXPECT_EQ(tmux->wait_window_exit("m2"), 0);
   EXPECT_TRUE(tmux->wait_screen("m2", "the door has ended"));
   EXPECT_EQ(door->received(), alone.received());
   expect_clean_errors(alone);
@@ -220,7 +220,7 @@ TEST_F(SysopMonitorTest, OneMonitorAtATime) {
   ASSERT_NO_FATAL_FAILURE(attach("m1"));
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   tmux->start_monitor("m2");
-  EXPECT_EQ(tmux->wait_monitor_exit("m2"), 1);
+  EXPECT_EQ(tmux->wait_window_exit("m2"), 1);
   EXPECT_TRUE(tmux->wait_screen("m2", "Node 1 is being watched by another monitor."))
       << tmux->screen("m2");
   // The first goes on as before.
@@ -231,7 +231,7 @@ TEST_F(SysopMonitorTest, OneMonitorAtATime) {
   EXPECT_TRUE(tmux->wait_screen("m1", main_menu_prompt));
   // Once it has gone, the next one is taken.
   tmux->keys("m1", {"C-]"});
-  EXPECT_EQ(tmux->wait_monitor_exit("m1"), 0);
+  EXPECT_EQ(tmux->wait_window_exit("m1"), 0);
   ASSERT_NO_FATAL_FAILURE(attach("m3"));
   EXPECT_TRUE(tmux->wait_screen("m3", main_menu_prompt));
 }

@@ -134,13 +134,13 @@ TEST_F(SysopMonitorUserTest, AnotherUsersMonitorIsRefused) {
 
   // The socket's mode keeps the other user out.
   tmux->start_monitor("denied", "1", user.runner());
-  EXPECT_EQ(tmux->wait_monitor_exit("denied"), 1);
+  EXPECT_EQ(tmux->wait_window_exit("denied"), 1);
   EXPECT_TRUE(tmux->wait_screen("denied", "Permission denied")) << tmux->screen("denied");
 
   // With the mode opened, the door's check of the peer's credentials does.
   chmod(door->socket_path().c_str(), 0666);
   tmux->start_monitor("refused", "1", user.runner());
-  EXPECT_EQ(tmux->wait_monitor_exit("refused"), 1);
+  EXPECT_EQ(tmux->wait_window_exit("refused"), 1);
   EXPECT_TRUE(tmux->wait_screen("refused", "Only the door's own user may watch this node."))
       << tmux->screen("refused");
   const std::string refusal = "Only the door's own user may watch this node.";

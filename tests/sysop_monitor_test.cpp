@@ -3,12 +3,14 @@
 // monitor shows the local screen and its keys are the sysop's keys; the caller sees only what the
 // door's sysop keys always tell a caller.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -213,6 +215,105 @@ TEST_F(SysopMonitorTest, DropToDosOnTheMonitorStartsNoProgram) {
   door->send("\r");
   EXPECT_EQ(door->wait_exit(), 0);
   EXPECT_FALSE(anything_at(marker));
+}
+
+// A caller on two named pipes that are the door's standard input and output.
+class PipeCaller {
+ public:
+  explicit PipeCaller(const fs::path& dir) : in_(dir / "in.fifo"), out_(dir / "out.fifo") {
+    mkfifo(in_.c_str(), 0600);
+    mkfifo(out_.c_str(), 0600);
+    // Read and write, so that neither open waits for the door's end.
+    to_door_ = open(in_.c_str(), O_RDWR | O_CLOEXEC);
+    from_door_ = open(out_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~PipeCaller() {
+    close(to_door_);
+    close(from_door_);
+  }
+  PipeCaller(const PipeCaller&) = delete;
+  PipeCaller& operator=(const PipeCaller&) = delete;
+
+  void send(std::string_view bytes) {
+    ssize_t put = write(to_door_, bytes.data(), bytes.size());
+    EXPECT_EQ(put, static_cast<ssize_t>(bytes.size()));
+  }
+  bool wait_screen(std::string_view text) {
+    return poll_until([&] {
+      take();
+      return screen_.find(text);
+    });
+  }
+  const std::string& received() {
+    take();
+    return received_;
+  }
+  std::string text() const { return screen_.text(); }
+
+ private:
+  void take() {
+    char buffer[4096];
+    for (ssize_t got; (got = read(from_door_, buffer, sizeof buffer)) > 0;) {
+      received_.append(buffer, static_cast<std::size_t>(got));
+      screen_.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    }
+  }
+
+  fs::path in_;
+  fs::path out_;
+  int to_door_ = -1;
+  int from_door_ = -1;
+  std::string received_;
+  VtermScreen screen_;
+};
+
+// The other side of the choice: a door with a terminal of its own (a BBS started in the sysop's
+// terminal, the caller on the door's standard input and output) runs the shell on that terminal,
+// and the caller's line is neither its input nor its output.
+TEST_F(SysopMonitorTest, DropToDosOnTheDoorsOwnTerminalRunsTheShellThere) {
+  const fs::path marker = temp.path() / "typed-to-the-shell";
+  const fs::path interpreter = temp.path() / "interpreter.sh";
+  {
+    std::FILE* out = std::fopen(interpreter.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fprintf(out, "#!/bin/sh\necho THE SHELL SPEAKS\nread line\necho \"$line\" >'%s'\n",
+                 marker.c_str());
+    std::fclose(out);
+    chmod(interpreter.c_str(), 0755);
+  }
+  write_door_files(temp.path(), DoorSetup{});
+  PipeCaller caller(temp.path());
+  tmux->start_window("door", {"sh", "-c",
+                              "COMSPEC=" + interpreter.string() + " exec " + SONAVEX +
+                                  " <in.fifo >out.fifo 2>door.err"});
+  ASSERT_TRUE(caller.wait_screen(please_press)) << caller.text();
+  caller.send("\r");
+  ASSERT_TRUE(caller.wait_screen(main_menu_prompt)) << caller.text();
+  ASSERT_TRUE(tmux->wait_screen("door", status_title)) << tmux->screen("door");
+  EXPECT_FALSE(anything_at(temp.path() / "sonavex-node1.sock"));  // the terminal is the sysop's
+
+  tmux->keys("door", {"M-d"});
+  ASSERT_TRUE(caller.wait_screen("Sysop dropping to Dos, please stand-by...."));
+  ASSERT_TRUE(tmux->wait_screen("door", "THE SHELL SPEAKS")) << tmux->screen("door");
+  caller.send("hi");  // no menu key: the door takes it after the shell
+  tmux->type("door", "at the terminal");
+  tmux->keys("door", {"Enter"});
+  ASSERT_TRUE(poll_until([&] { return anything_at(marker); }));
+  std::ifstream typed(marker);
+  std::string line;
+  std::getline(typed, line);
+  EXPECT_EQ(line, "at the terminal");
+  EXPECT_EQ(caller.received().find("THE SHELL"), std::string::npos);
+  // Back in the door, the screen is whole again and the caller goes on.
+  EXPECT_TRUE(tmux->wait_screen("door", main_menu_prompt)) << tmux->screen("door");
+  caller.send("Q");
+  ASSERT_TRUE(caller.wait_screen("You're not alone")) << caller.text();
+  caller.send("\r");
+  EXPECT_EQ(tmux->wait_window_exit("door"), 0);
+  std::ifstream err(temp.path() / "door.err");
+  const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
 }
 
 TEST_F(SysopMonitorTest, OneMonitorAtATime) {

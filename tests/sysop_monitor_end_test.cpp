@@ -99,7 +99,10 @@ TEST_F(SysopMonitorTest, AStaleSocketIsReplacedAtTheNextStart) {
   EXPECT_EQ(tmux->wait_window_exit("stale"), 1);
   EXPECT_TRUE(tmux->wait_screen("stale", "cannot reach")) << tmux->screen("stale");
 
-  ASSERT_NO_FATAL_FAILURE(start_door());
+  door = std::make_unique<Door>(temp.path());
+  ASSERT_TRUE(door->start());
+  // The banner comes after the socket is offered.
+  ASSERT_TRUE(door->wait_received("Lintelcore Door Routines")) << door->screen();
   ASSERT_NO_FATAL_FAILURE(attach("m1"));
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   EXPECT_TRUE(tmux->wait_screen("m1", main_menu_prompt));

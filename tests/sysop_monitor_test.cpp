@@ -171,9 +171,9 @@ TEST_F(SysopMonitorTest, ChatShowsBothSidesOnBothScreens) {
     door->send("E");
     ASSERT_TRUE(door->wait_received(credits_text, credits + 1)) << received_since(before);
     EXPECT_TRUE(tmux->wait_screen("m1", credits_text));
+    const std::size_t menus = count_of(door->text(), main_menu_prompt);
     door->send("\r");
-    ASSERT_TRUE(
-        door->wait_received(main_menu_prompt, count_of(door->text(), main_menu_prompt) + 1));
+    ASSERT_TRUE(door->wait_received(main_menu_prompt, menus + 1));
   }
 }
 
@@ -333,8 +333,8 @@ TEST_F(SysopMonitorTest, OneMonitorAtATime) {
   // Once it has gone, the next one is taken.
   tmux->keys("m1", {"C-]"});
   EXPECT_EQ(tmux->wait_window_exit("m1"), 0);
-  ASSERT_NO_FATAL_FAILURE(attach("m3"));
-  EXPECT_TRUE(tmux->wait_screen("m3", main_menu_prompt));
+  ASSERT_NO_FATAL_FAILURE(attach_when_free("m3"));
+  EXPECT_TRUE(tmux->wait_screen(attached_window, main_menu_prompt));
 }
 
 // Whatever the caller sends, the sysop keys stay the monitor's: ESC h is how a terminal sends

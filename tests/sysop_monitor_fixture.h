@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,7 @@ inline bool anything_at(const fs::path& path) {
 class SysopMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
     ASSERT_FALSE(temp.path().empty());
     tmux = std::make_unique<Tmux>(temp.path());
   }

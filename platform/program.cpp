@@ -22,6 +22,7 @@ struct ProgramState {
   ExitProc exit_proc = nullptr;
   std::function<void()> before_child;
   std::function<void()> after_child;
+  int child_terminal = -1;
   std::vector<void (*)()> cleanups;
   std::vector<std::string> stderr_notes;
   bool stderr_allowed = true;
@@ -85,11 +86,17 @@ bool program_env_set(const std::string& name) {
   return std::getenv(name.c_str()) != nullptr;
 }
 
-bool program_input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+bool program_input_is_terminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
 
 void program_set_child_hooks(std::function<void()> before, std::function<void()> after) {
   state.before_child = std::move(before);
   state.after_child = std::move(after);
+}
+
+void program_set_child_terminal(int fd) {
+  state.child_terminal = fd;
 }
 
 int program_run_child(const std::string& path, const std::vector<std::string>& args) {
@@ -108,6 +115,11 @@ int program_run_child(const std::string& path, const std::vector<std::string>& a
   int result = -1;
   pid_t pid = fork();
   if (pid == 0) {
+    // The door's standard input and output may be the caller's line: the child is the sysop's
+    // and talks to the sysop's terminal.
+    if (state.child_terminal >= 0) {
+      for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(state.child_terminal, fd);
+    }
     signal(SIGINT, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     execvp(path.c_str(), argv.data());

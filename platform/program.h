@@ -44,6 +44,10 @@ bool program_input_is_terminal();
 // could not be started. The hooks run around it (the terminal monitor hands the terminal over).
 int program_run_child(const std::string& path, const std::vector<std::string>& args);
 void program_set_child_hooks(std::function<void()> before, std::function<void()> after);
+// The terminal a child program gets as its standard input, output and error (the sysop's, while
+// the terminal monitor has it); -1, the default, leaves it the door's own, which may be the
+// caller's line.
+void program_set_child_terminal(int fd);
 
 // A line the sysop must still be able to read after the door has ended (why it ended): written
 // to standard error, at once while no terminal monitor owns the terminal, else after the

@@ -51,6 +51,17 @@ bool peer_allowed(int fd) {
   return peer.uid == geteuid() || peer.uid == 0;
 }
 
+// True when a door listens at address: a connection is taken, or waits in a full backlog
+// (EAGAIN); a socket nobody listens on refuses it (ECONNREFUSED).
+bool socket_listened_on(const sockaddr_un& address) {
+  int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  const int connected = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const bool listened = connected == 0 || errno == EAGAIN;
+  close(probe);
+  return listened;
+}
+
 void refuse(int fd, const std::string& why) {
   std::vector<std::uint8_t> frame = text_frame(why);
   ssize_t ignored = send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -190,9 +201,16 @@ bool sysop_socket_open(const std::string& path) {
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  // A socket left by a door that was killed is replaced; anything else of that name is kept.
+  // A socket left by a door that was killed is replaced. One that another door still listens on
+  // (another node given the same name) is that door's, and anything else of that name is kept.
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) unlink(path.c_str());
+  if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+    if (socket_listened_on(address)) {
+      close(fd);
+      return false;
+    }
+    unlink(path.c_str());
+  }
   // Created owner-only from the start, so there is no moment in which others could connect.
   mode_t old_mask = umask(0177);
   int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);

@@ -260,6 +260,7 @@ void monitor_activate() {
   keyboard_set_attached(true);
   events_add(&source);
   program_set_child_hooks(monitor_suspend, monitor_resume);
+  program_set_child_terminal(state.fd);
   terminal_screen_draw();
 }
 
@@ -303,6 +304,7 @@ void monitor_close() {
     terminal_fatal_disarm();
     events_remove(&source);
     program_set_child_hooks(nullptr, nullptr);
+    program_set_child_terminal(-1);
     if (!state.suspended) endwin();
     release_terminal();
     state.active = false;

@@ -1,5 +1,6 @@
 #include "session/door_status.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "platform/events.h"
 #include "platform/fixed_string.h"
 #include "platform/keyboard.h"
+#include "platform/terminal_monitor.h"
 #include "session/door_chat.h"
 #include "session/door_output.h"
 #include "session/door_start.h"
@@ -34,12 +36,8 @@ StatusState state;
 // scroll the whole screen.
 constexpr int time_column = 70;
 constexpr std::size_t time_field_width = 10;
-
-void drop_to_dos() {
-  door_write_line();
-  door_write_line("Sysop dropping to Dos, please stand-by....");
-  door_shell();
-}
+// How long the note that there is no shell stays up when no key comes.
+constexpr std::int64_t no_shell_note_ms = 5000;
 
 void set_hotkey(char letter, std::string label, HotkeyAction action) {
   state.labels[static_cast<std::size_t>(letter - 'A')] = std::move(label);
@@ -80,14 +78,50 @@ void write_status_time() {
   crt_write(field.substr(0, time_field_width));
 }
 
-void wait_for_local_key() {
+// Waits for a key on the local keyboard, at most limit_ms when that is not negative.
+void wait_for_local_key(std::int64_t limit_ms = -1) {
+  const std::int64_t start = clock_monotonic_ms();
   // With nothing feeding the keyboard no key could ever come: the screen is not waited on (a
   // sysop's monitor that goes away in the middle lets the caller go on too).
   while (!keyboard_key_waiting()) {
     if (!keyboard_attached()) return;
-    events_wait(1000);
+    std::int64_t wait_ms = 1000;
+    if (limit_ms >= 0) {
+      const std::int64_t left = start + limit_ms - clock_monotonic_ms();
+      if (left <= 0) return;
+      wait_ms = std::min(wait_ms, left);
+    }
+    events_wait(static_cast<int>(wait_ms));
   }
   if (keyboard_read_char() == 0) keyboard_read_char();  // an extended key's scan code
+}
+
+// The command interpreter is given the door's own terminal, the one the terminal monitor shows.
+// A sysop whose keys come through the node's socket has no terminal the door could hand over, and
+// an interpreter started anyway would inherit the door's standard input and output, which may be
+// the caller's line. So the sysop is told on the local screen, and the caller is told nothing.
+void explain_no_shell() {
+  screen_save();
+  const int foreground = door_local_foreground();
+  const int background = door_local_background();
+  crt_write_line();
+  door_local_set_foreground(12);
+  crt_write_line("The shell needs the door's own terminal: Alt-D does nothing through a monitor.");
+  door_local_set_foreground(10);
+  crt_write("- Any key to continue -");
+  wait_for_local_key(no_shell_note_ms);
+  door_set_local_color_record(foreground, background);
+  screen_restore();
+}
+
+void drop_to_dos() {
+  if (!monitor_active()) {
+    explain_no_shell();
+    return;
+  }
+  door_write_line();
+  door_write_line("Sysop dropping to Dos, please stand-by....");
+  door_shell();
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include "session/door_status.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -99,6 +104,51 @@ TEST_F(DoorStatusTest, CallersCannotPressSysopKeys) {
   run([&] { door_read_line(text); });
   EXPECT_FALSE(machine.local_find("Lintelcore"));
   EXPECT_EQ(machine.line.sent.find("Sysop"), std::string::npos);
+}
+
+// Keys that come without the door's own terminal (a monitor on the node's socket): Alt-D starts
+// no interpreter, which would inherit the caller's line, and tells only the sysop why; a key or
+// a few seconds bring the screen back.
+TEST_F(DoorStatusTest, DropToDosWithoutTheDoorsTerminalOnlyTellsTheSysop) {
+  char marker[] = "/tmp/sonavex-no-shell-XXXXXX";
+  int fd = mkstemp(marker);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  unlink(marker);
+  const std::string script = std::string(marker) + ".sh";
+  FILE* out = std::fopen(script.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  std::fprintf(out, "#!/bin/sh\necho ran > %s\n", marker);
+  std::fclose(out);
+  chmod(script.c_str(), 0755);
+  setenv("COMSPEC", script.c_str(), 1);
+  for (bool key_pressed : {true, false}) {
+    SCOPED_TRACE(key_pressed ? "dismissed by a key" : "dismissed by the pause");
+    start_remote(true, false);
+    crt_write("menu");
+    machine.caller("a");
+    machine.alt_key('D');
+    std::string note_screen;
+    machine.at(0, [&] { note_screen = machine.local_text(); });
+    if (key_pressed) machine.key(' ');
+    machine.caller("b", key_pressed ? 0 : 6000);
+    std::string keys;
+    run([&] {
+      keys += static_cast<char>(door_read_key());
+      keys += static_cast<char>(door_read_key());
+    });
+    EXPECT_EQ(keys, "ab");
+    EXPECT_NE(note_screen.find("The shell needs the door's own terminal"), std::string::npos);
+    EXPECT_EQ(machine.line.sent, "");
+    EXPECT_EQ(machine.local_row(1), "menu");
+    EXPECT_FALSE(machine.local_find("door's own terminal"));
+    machine.take_sent();
+    serial_close();
+  }
+  unsetenv("COMSPEC");
+  EXPECT_NE(access(marker, F_OK), 0) << "the interpreter ran";
+  unlink(marker);
+  unlink(script.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,474 @@
+#include "tests/sysop_monitor_harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/review_record.h"
+#include "platform/testing/vterm_screen.h"
+
+extern char** environ;
+
+namespace sonavex {
+namespace {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A word for sh, quoted so that nothing in it is special.
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The environment a BBS passes: a path, the sanitizer options of the test run, and extras,
+// which win over those of the same name.
+std::vector<std::string> door_environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin"};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    const std::string prefix = std::string(name) + "=";
+    const bool overridden = std::any_of(
+        extra.begin(), extra.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    if (const char* value = std::getenv(name); value != nullptr && !overridden) {
+      env.push_back(prefix + value);
+    }
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& words) {
+  std::vector<char*> out;
+  for (std::string& word : words) out.push_back(word.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+AlbumReview numbered_review(int number) {
+  AlbumReview review;
+  review.title = "Album number " + std::to_string(number);
+  review.artist = "Artist " + std::to_string(number);
+  review.label = "Label";
+  review.year = "1992";
+  review.category = "Rock";
+  review.rating = "Good";
+  review.comment_line_1 = "A first comment line.";
+  review.comment_line_2 = "A second comment line.";
+  review.entered_by = "JOHN SMITH";
+  return review;
+}
+
+// A process id of a window may have been taken by another process since its program ended.
+bool process_is_ours(pid_t pid) {
+  return read_file("/proc/" + std::to_string(pid) + "/cmdline").find("sonavex") !=
+         std::string::npos;
+}
+
+}  // namespace
+
+bool poll_until(const std::function<bool()>& ready, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::size_t count_of(std::string_view bytes, std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find(text); at != std::string_view::npos;
+       at = bytes.find(text, at + text.size())) {
+    ++count;
+  }
+  return count;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "sonavex-sysmon-XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  if (!path_.empty()) fs::remove_all(path_, ignored);
+}
+
+void write_door_files(const fs::path& dir, const DoorSetup& setup) {
+  write_file(dir / "sonx.ctl",
+             "SYSOPFIRST Orvel\nSYSOPLAST Varko\nBBSNAME Test BBS\nBBSTYPE DOORSYS\n"
+             "MAXTIME 999\nSTATUS ON\n" +
+                 setup.config_lines);
+  // DOOR.SYS: port, speed, the caller's name on line 10, security on 15, minutes left on 19,
+  // "GR" for ANSI on 20.
+  write_file(dir / "DOOR.SYS",
+             "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\n"
+             "JOHN SMITH\r\nSomewhere\r\n000-000-0000\r\n000-000-0000\r\n"
+             "SECRET\r\n100\r\n1\r\n01/01/99\r\n3600\r\n" +
+                 std::to_string(setup.minutes) + "\r\nGR\r\n25\r\nY\r\n");
+  if (setup.reviews > 0) {
+    std::string data;
+    data.reserve(static_cast<std::size_t>(setup.reviews) * review_record_size);
+    for (int i = 1; i <= setup.reviews; ++i) {
+      ReviewBytes record = review_encode(numbered_review(i));
+      data.append(reinterpret_cast<const char*>(record.data()), record.size());
+    }
+    write_file(dir / "sonavex.dat", data);
+  }
+}
+
+Door::Door(fs::path dir, DoorSetup setup)
+    : dir_(std::move(dir)), setup_(std::move(setup)), screen_(std::make_unique<VtermScreen>()) {
+  write_door_files(dir_, setup_);
+}
+
+Door::~Door() {
+  if (running()) {
+    ::kill(pid_, SIGKILL);
+    wait_exit(10000);
+  }
+  if (caller_fd_ >= 0) shutdown(caller_fd_, SHUT_RDWR);
+  if (reader_.joinable()) reader_.join();
+  if (caller_fd_ >= 0) close(caller_fd_);
+}
+
+bool Door::start() {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+  std::vector<std::string> args{SONAVEX};
+  std::vector<std::string> env = door_environment(setup_.environment);
+  std::vector<char*> argv = pointers(args);
+  std::vector<char*> envp = pointers(env);
+  const std::string errors = (dir_ / "door.err").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A session of its own: the door has no controlling terminal, as under a BBS daemon.
+    setsid();
+    if (chdir(dir_.c_str()) != 0) _exit(126);
+    dup2(pair[1], STDIN_FILENO);
+    dup2(pair[1], STDOUT_FILENO);
+    int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err >= 0) dup2(err, STDERR_FILENO);
+    close_range(3, ~0U, 0);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(pair[1]);
+  if (pid < 0) {
+    close(pair[0]);
+    return false;
+  }
+  pid_ = pid;
+  caller_fd_ = pair[0];
+  reader_ = std::thread([this] { read_caller(); });
+  return true;
+}
+
+// The caller reads whatever comes, as fast as it comes.
+void Door::read_caller() {
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = recv(caller_fd_, buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    take(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+void Door::take(const char* bytes, std::size_t size) {
+  std::size_t replies = 0;
+  std::string reply;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.append(bytes, size);
+    screen_->feed(std::string_view(bytes, size));
+    // ESC, then '[' and parameters up to a final byte from 40h to 7Eh (ECMA-48 CSI); a lone ESC
+    // (chat echoes one) is dropped with it.
+    for (std::size_t i = 0; i < size; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (text_state_ == 2) {
+        if (c >= 0x40 && c <= 0x7E) text_state_ = 0;
+      } else if (c == 0x1B) {
+        text_state_ = 1;
+      } else if (text_state_ == 1 && c == '[') {
+        text_state_ = 2;
+      } else {
+        text_state_ = 0;
+        if (c != '\r' && c != '\n' && c != '\f') text_ += static_cast<char>(c);
+      }
+    }
+    if (!prompt_.empty()) {
+      for (std::size_t at; (at = text_.find(prompt_, prompt_from_)) != std::string::npos;) {
+        ++replies;
+        prompt_from_ = at + prompt_.size();
+      }
+      // Only the tail that may hold the start of the next prompt is searched again.
+      if (text_.size() >= prompt_.size()) {
+        prompt_from_ = std::max(prompt_from_, text_.size() - prompt_.size() + 1);
+      }
+      reply = reply_;
+    }
+  }
+  for (std::size_t i = 0; i < replies; ++i) send(reply);
+}
+
+void Door::answer_each(std::string prompt, std::string reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  prompt_from_ = text_.size();
+  prompt_ = std::move(prompt);
+  reply_ = std::move(reply);
+}
+
+std::string Door::received() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
+}
+
+std::size_t Door::received_size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_.size();
+}
+
+std::string Door::text() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
+
+std::size_t Door::text_size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_.size();
+}
+
+bool Door::wait_received(std::string_view text, std::size_t count, int timeout_ms) const {
+  return poll_until(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return count_of(text_, text) >= count;
+      },
+      timeout_ms);
+}
+
+std::string Door::screen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return screen_->text();
+}
+
+bool Door::wait_screen(std::string_view text, int timeout_ms) const {
+  return poll_until(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return screen_->find(text);
+      },
+      timeout_ms);
+}
+
+void Door::with_screen(const std::function<void(const VtermScreen&)>& look) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  look(*screen_);
+}
+
+void Door::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::send(caller_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void Door::hang_up() {
+  shutdown(caller_fd_, SHUT_RDWR);
+}
+
+void Door::signal(int number) const {
+  if (pid_ > 0 && !ended_) ::kill(pid_, number);
+}
+
+int Door::wait_exit(int timeout_ms) {
+  if (pid_ <= 0) return -1;
+  poll_until(
+      [&] {
+        if (ended_) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        ended_ = true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+      },
+      timeout_ms);
+  return ended_ ? status_ : -1;
+}
+
+bool Door::running() {
+  return pid_ > 0 && wait_exit(0) == -1;
+}
+
+long Door::peak_memory_kb() const {
+  std::istringstream status(read_file("/proc/" + std::to_string(pid_) + "/status"));
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+std::string Door::errors() const {
+  return read_file(dir_ / "door.err");
+}
+
+Tmux::Tmux(fs::path dir) : dir_(std::move(dir)) {
+  static std::atomic<int> servers{0};
+  server_ = "sonavex-sysmon-" + std::to_string(getpid()) + "-" + std::to_string(++servers);
+  write_file(dir_ / "tmux.conf",
+             "set -g default-terminal xterm-256color\nset -g remain-on-exit on\n");
+  run({"new-session", "-d", "-s", "sysmon", "-x", "90", "-y", "30", "-n", "idle",
+       "exec sleep 3600"});
+}
+
+Tmux::~Tmux() {
+  run({"kill-server"});
+  // A monitor that was stopped does not take the hang-up until it runs again.
+  for (pid_t pid : programs_) {
+    if (process_is_ours(pid)) ::kill(pid, SIGKILL);
+  }
+}
+
+std::vector<std::string> Tmux::command(const std::vector<std::string>& words) const {
+  std::vector<std::string> all{"tmux", "-L", server_, "-f", (dir_ / "tmux.conf").string()};
+  all.insert(all.end(), words.begin(), words.end());
+  return all;
+}
+
+// Runs tmux and gives what it printed; the client shows the panes in UTF-8.
+std::string Tmux::run(const std::vector<std::string>& words) const {
+  std::vector<std::string> args = command(words);
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "TMUX", 4) != 0 && std::strncmp(*e, "LC_ALL=", 7) != 0) env.push_back(*e);
+  }
+  env.push_back("LC_ALL=C.UTF-8");
+  std::vector<char*> argv = pointers(args);
+  std::vector<char*> envp = pointers(env);
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  pid_t pid = -1;
+  int failed = posix_spawnp(&pid, "tmux", &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; !failed && (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  if (!failed) waitpid(pid, &status, 0);
+  return text;
+}
+
+void Tmux::start_window(const std::string& window, const std::vector<std::string>& program) {
+  std::string words;
+  for (const std::string& word : program) words += " " + quoted(word);
+  // The inner shell writes its process id and becomes the program, so the id is the program's.
+  const std::string script = "cd " + quoted(dir_.string()) + " || exit 1\n" + "sh -c 'echo $$ >" +
+                             window + ".pid.new && mv " + window + ".pid.new " + window +
+                             ".pid && exec \"$@\"' " + window + words + "\necho $? >" + window +
+                             ".rc.new && mv " + window + ".rc.new " + window +
+                             ".rc\nexec sleep 3600\n";
+  write_file(dir_ / (window + ".sh"), script);
+  run({"new-window", "-d", "-t", "sysmon:", "-n", window,
+       "sh " + quoted((dir_ / (window + ".sh")).string())});
+  poll_until([&] { return window_pid(window) > 0; }, 10000);
+}
+
+void Tmux::start_monitor(const std::string& window, const std::string& argument,
+                         const std::vector<std::string>& runner) {
+  std::vector<std::string> program = runner;
+  program.push_back(SONAVEX_MONITOR);
+  program.push_back(argument);
+  start_window(window, program);
+}
+
+pid_t Tmux::window_pid(const std::string& window) const {
+  const std::string text = read_file(dir_ / (window + ".pid"));
+  if (text.empty()) return -1;
+  const pid_t pid = static_cast<pid_t>(std::atol(text.c_str()));
+  if (std::find(programs_.begin(), programs_.end(), pid) == programs_.end()) {
+    programs_.push_back(pid);
+  }
+  return pid;
+}
+
+std::string Tmux::screen(const std::string& window) const {
+  return run({"capture-pane", "-p", "-t", "sysmon:" + window});
+}
+
+std::string Tmux::row(const std::string& window, int number) const {
+  std::istringstream lines(screen(window));
+  std::string line;
+  for (int i = 1; std::getline(lines, line); ++i) {
+    if (i == number) return line;
+  }
+  return {};
+}
+
+bool Tmux::wait_screen(const std::string& window, std::string_view text, int timeout_ms) const {
+  return poll_until([&] { return screen(window).find(text) != std::string::npos; }, timeout_ms);
+}
+
+bool Tmux::wait_screen_without(const std::string& window, std::string_view text,
+                               int timeout_ms) const {
+  return poll_until([&] { return screen(window).find(text) == std::string::npos; }, timeout_ms);
+}
+
+void Tmux::keys(const std::string& window, const std::vector<std::string>& names) const {
+  std::vector<std::string> words{"send-keys", "-t", "sysmon:" + window};
+  words.insert(words.end(), names.begin(), names.end());
+  run(words);
+}
+
+void Tmux::type(const std::string& window, const std::string& text) const {
+  run({"send-keys", "-l", "-t", "sysmon:" + window, text});
+}
+
+int Tmux::wait_window_exit(const std::string& window, int timeout_ms) const {
+  int code = -1;
+  poll_until(
+      [&] {
+        const std::string text = read_file(dir_ / (window + ".rc"));
+        if (text.empty()) return false;
+        code = std::atoi(text.c_str());
+        return true;
+      },
+      timeout_ms);
+  return code;
+}
+
+}  // namespace sonavex

@@ -122,6 +122,9 @@ int program_run_child(const std::string& path, const std::vector<std::string>& a
     }
     signal(SIGINT, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
+    // Nothing else of the door's goes with it: not an inherited caller's socket, not the data
+    // file of another operation.
+    closefrom(3);
     execvp(path.c_str(), argv.data());
     _exit(127);
   }

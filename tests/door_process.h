@@ -60,6 +60,7 @@ class CallerEnd {
 
   // Takes over the descriptor (a socket or a pseudo-terminal master).
   void attach(int fd);
+  int fd() const { return fd_; }
   // Sends all the bytes, reading what arrives meanwhile; false when the line is gone or the door
   // takes nothing for too long.
   bool send(std::string_view bytes);

@@ -3,7 +3,9 @@
 // the other end. The session from the title screen through the menu, and every way it ends:
 // Q, a hang-up, the BBS's signals, the time limit.
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -201,6 +203,77 @@ TEST_P(TimedSession, EndsAtTheFirstKeyWait) {
 INSTANTIATE_TEST_SUITE_P(Time, TimedSession, ::testing::ValuesIn(time_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A caller who stops reading: the door's end of the socket pair holds only a few kilobytes.
+// The caller reaches the menu, then types its way into screen after screen without reading any
+// of them, so the door's output stalls.
+class StalledCaller : public RemoteSession {
+ protected:
+  void start_stalled(const std::string& ctl) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    for (int fd : pair) {
+      const int smallest = 1;  // the kernel makes it its minimum
+      setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+      setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+    }
+    dir.write("sonx.ctl", ctl);
+    dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+    DoorLaunch launch;
+    launch.stdin_fd = launch.stdout_fd = pair[1];
+    started = Clock::now();
+    door.emplace(dir, launch);
+    close(pair[1]);
+    caller.attach(pair[0]);
+    reach_menu();
+    std::string keys;
+    for (int i = 0; i < 8; ++i) keys += "e\r";
+    ASSERT_EQ(write(caller.fd(), keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Waits until the bytes the caller leaves unread stop growing: the door, which never pauses
+  // between these screens, waits for room.
+  bool wait_for_stall() {
+    int last = -1, same = 0;
+    for (int round = 0; round < 400 && same < 10; ++round) {
+      int unread = 0;
+      ioctl(caller.fd(), FIONREAD, &unread);
+      same = unread > 0 && unread == last ? same + 1 : 0;
+      last = unread;
+      ::poll(nullptr, 0, 50);
+    }
+    return same >= 10 && door->running();
+  }
+};
+
+struct BackEndCase {
+  const char* name;
+  const char* ctl;
+};
+
+const BackEndCase back_ends[] = {
+    {"fossil", "BBSTYPE DOORSYS"},
+    {"internal_uart", "BBSTYPE DOORSYS\r\nINTERNAL\r\nCOMDEVICE 1 STDIO"},
+};
+
+class StalledCallerOnBackEnd : public StalledCaller,
+                               public ::testing::WithParamInterface<BackEndCase> {};
+
+// The BBS ends the door while its output waits for a caller who reads nothing: the door ends
+// within seconds rather than when the line's two-minute stall limit gives up.
+TEST_P(StalledCallerOnBackEnd, TerminateEndsTheDoorWithinSeconds) {
+  start_stalled(dos_lines({GetParam().ctl}));
+  ASSERT_TRUE(wait_for_stall()) << "the door's output did not stall";
+  const Clock::time_point sent = Clock::now();
+  door->signal(SIGTERM);
+  EXPECT_EQ(door->wait_exit(30000), 0);
+  EXPECT_LT(ms_since(sent), 10000) << "ms from SIGTERM to the end";
+  EXPECT_FALSE(dir.exists("sonavex-node1.sock"));
+  expect_no_sanitizer_report();
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, StalledCallerOnBackEnd, ::testing::ValuesIn(back_ends),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The real minute: MAXTIME 1 gives the caller one minute, and the door ends at its end while
 // the caller sits at the menu (CTest label "slow").
 using SlowRemoteSession = RemoteSession;
@@ -217,6 +290,22 @@ TEST_F(SlowRemoteSession, OneMinuteEndsAtTheMenu) {
   // sixtieth second at the earliest, and at the next status update (once a second) after it.
   EXPECT_GE(took, 59000);
   EXPECT_LT(took, 65000);
+  expect_no_sanitizer_report();
+}
+
+// A caller who stops reading cannot hold the node past the end of the time.
+using SlowStalledCaller = StalledCaller;
+
+TEST_F(SlowStalledCaller, TimeLimitEndsTheDoorSoonAfterTheMinute) {
+  start_stalled(dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"}));
+  ASSERT_TRUE(wait_for_stall()) << "the door's output did not stall";
+  const std::optional<int> code = door->wait_exit(200 * 1000);
+  const long took = ms_since(started);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(door->stderr_text().find("(*** Time limit exceeded ***)"), std::string::npos)
+      << door->stderr_text();
+  EXPECT_GE(took, 59000);
+  EXPECT_LT(took, 70000) << "ms from the start to the end";
   expect_no_sanitizer_report();
 }
 

@@ -1,7 +1,7 @@
 // A remote caller on a socket pair, as today's BBSes hand a native door its caller: DOOR.SYS
 // names COM1, the FOSSIL port leads to standard input and output, and the caller is the test on
 // the other end. The session from the title screen through the menu, and every way it ends:
-// Q, a hang-up, the BBS's signals, the time limit.
+// Q, a hang-up, the BBS's signals, the time limit, also for a caller who has stopped reading.
 
 #include <poll.h>
 #include <signal.h>
@@ -88,7 +88,7 @@ TEST_F(RemoteSession, CallerSeesTheTitleWorksTheMenuAndQuits) {
                            "KESTRA! Tessmark of Kestra Softworks"}) {
     EXPECT_TRUE(caller.screen().find(text)) << text << "\n" << caller.screen().text();
   }
-  reach_menu();
+  ASSERT_NO_FATAL_FAILURE(reach_menu());
   for (const char* item :
        {"[B] List Reviewed Albums", "[C] Search For Album", "[D] Enter an Album Review",
         "[E] Credits for Sonavex", "[Q] Quit to BBS"}) {
@@ -113,7 +113,7 @@ TEST_F(RemoteSession, CallerSeesTheTitleWorksTheMenuAndQuits) {
 
 TEST_F(RemoteSession, HangUpAtTheMenuEndsTheDoorWithinASecond) {
   start_default();
-  reach_menu();
+  ASSERT_NO_FATAL_FAILURE(reach_menu());
   ASSERT_TRUE(dir.exists("sonavex-node1.sock")) << "the sysop's socket while the door runs";
   const Clock::time_point hung_up = Clock::now();
   caller.hang_up();
@@ -154,7 +154,7 @@ class SignalledSession : public RemoteSession, public ::testing::WithParamInterf
 
 TEST_P(SignalledSession, EndsTheDoorWithinASecondAndRemovesTheSocket) {
   start_default();
-  reach_menu();
+  ASSERT_NO_FATAL_FAILURE(reach_menu());
   ASSERT_TRUE(dir.exists("sonavex-node1.sock"));
   const Clock::time_point sent = Clock::now();
   door->signal(GetParam().number);
@@ -224,7 +224,7 @@ class StalledCaller : public RemoteSession {
     door.emplace(dir, launch);
     close(pair[1]);
     caller.attach(pair[0]);
-    reach_menu();
+    ASSERT_NO_FATAL_FAILURE(reach_menu());
     std::string keys;
     for (int i = 0; i < 8; ++i) keys += "e\r";
     ASSERT_EQ(write(caller.fd(), keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -261,7 +261,7 @@ class StalledCallerOnBackEnd : public StalledCaller,
 // The BBS ends the door while its output waits for a caller who reads nothing: the door ends
 // within seconds rather than when the line's two-minute stall limit gives up.
 TEST_P(StalledCallerOnBackEnd, TerminateEndsTheDoorWithinSeconds) {
-  start_stalled(dos_lines({GetParam().ctl}));
+  ASSERT_NO_FATAL_FAILURE(start_stalled(dos_lines({GetParam().ctl})));
   ASSERT_TRUE(wait_for_stall()) << "the door's output did not stall";
   const Clock::time_point sent = Clock::now();
   door->signal(SIGTERM);
@@ -280,7 +280,7 @@ using SlowRemoteSession = RemoteSession;
 
 TEST_F(SlowRemoteSession, OneMinuteEndsAtTheMenu) {
   start(dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"}), door_sys_text("COM1:", 60));
-  reach_menu();
+  ASSERT_NO_FATAL_FAILURE(reach_menu());
   const std::optional<int> code = door->wait_exit(90 * 1000);
   const long took = ms_since(started);
   ASSERT_EQ(code, 0);
@@ -297,7 +297,7 @@ TEST_F(SlowRemoteSession, OneMinuteEndsAtTheMenu) {
 using SlowStalledCaller = StalledCaller;
 
 TEST_F(SlowStalledCaller, TimeLimitEndsTheDoorSoonAfterTheMinute) {
-  start_stalled(dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"}));
+  ASSERT_NO_FATAL_FAILURE(start_stalled(dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"})));
   ASSERT_TRUE(wait_for_stall()) << "the door's output did not stall";
   const std::optional<int> code = door->wait_exit(200 * 1000);
   const long took = ms_since(started);

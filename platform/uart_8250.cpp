@@ -158,13 +158,15 @@ class Uart : public LineBridge {
   bool bridge_wants_input() const override { return r_.wire_read == r_.wire_length; }
 
   void bridge_after_wait(bool ready) override {
-    refresh_modem();
     transmit();
     HostLine* line = bridge_line();
     if (line != nullptr && r_.wire_read == r_.wire_length && (ready || line->poll_fd() < 0)) {
       r_.wire_length = line->receive(r_.wire.data(), r_.wire.size());
       r_.wire_read = 0;
     }
+    // Carrier detect after the read: the end of file or EIO that a read meets is how a hang-up
+    // shows, and a line that has hung up gives no descriptor to wake a later wait.
+    refresh_modem();
     load_receiver();
     update_irq();
   }

@@ -1,5 +1,5 @@
 // A caller on each kind of real line, through each back-end: the door's output arrives, the
-// caller is heard, and a hang-up is noticed at the next wait.
+// caller is heard, and a hang-up is noticed by the wait it wakes.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -91,7 +91,9 @@ class SerialLinesTest : public ::testing::TestWithParam<Case> {
     }
     outcome.carrier_before = serial_carrier();
     close(far_side);
-    for (int pass = 0; pass < 100 && serial_carrier(); ++pass) events_wait(20);
+    // The wait that wakes for the hang-up notices it: the line has no descriptor to wake the
+    // next one, which would last its whole timeout.
+    events_wait(2000);
     outcome.carrier_after_hang_up = serial_carrier();
     serial_close();
     pc_close_lines();

@@ -1,9 +1,12 @@
 #include "session/door_start.h"
 
+#include <algorithm>
+
 #include "console/console_utils.h"
 #include "platform/clock.h"
 #include "platform/com_ports.h"
 #include "platform/crt.h"
+#include "platform/host_line.h"
 #include "platform/keyboard.h"
 #include "platform/line_device.h"
 #include "platform/program.h"
@@ -22,6 +25,9 @@
 
 namespace sonavex {
 namespace {
+
+// How long the last output at the end of the session may wait for a caller who takes nothing.
+constexpr int exit_stall_ms = 5000;
 
 struct StartState {
   int saved_video_mode = video_mode_color_text;
@@ -194,9 +200,14 @@ void door_exit() {
     // The last output goes out without the watch: an end in the middle of the exit would cut
     // the exit short.
     host_line_set_wait_hook(nullptr);
+    // Nor does a caller who has stopped reading hold the node for the line's whole stall limit:
+    // the session is over, and output that cannot move for a few seconds is given up.
+    const int stall_limit = host_line_stall_limit();
+    host_line_set_stall_limit(std::min(stall_limit, exit_stall_ms));
     serial_flush_output();
     crt_write_line("De-initializing fossil.");
     serial_close();
+    host_line_set_stall_limit(stall_limit);
     state.link_opened = false;
   }
   sysop_socket_close();

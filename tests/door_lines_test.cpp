@@ -1,0 +1,154 @@
+// The caller on the other kinds of line a BBS hands the door: a pseudo-terminal device used as a
+// serial port (COMDEVICE), driven through the FOSSIL driver and through the door's own UART
+// driver, and a DOOR32.SYS telnet socket the door inherits as a descriptor.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tests/door_process.h"
+
+namespace sonavex::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long ms_since(Clock::time_point start) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+struct BackEndCase {
+  const char* name;
+  const char* keyword;  // the back-end's line in sonx.ctl
+  speed_t speed;        // the line's speed for the drop file's 115200 bit/s
+};
+
+// The FOSSIL driver's code table stops at 38400 and gives 19200 for any speed it lacks; the
+// UART's divisor 1 is 115200.
+const BackEndCase back_ends[] = {
+    {"fossil", "", B19200},
+    {"internal_uart", "INTERNAL", B115200},
+};
+
+class SerialDevice : public ::testing::TestWithParam<BackEndCase> {};
+
+// The test holds the master of a pseudo-terminal; the door opens its slave by path as it would
+// open a serial port, and sets it up as one.
+TEST_P(SerialDevice, CallerIsHeardAndClosingTheMasterEndsTheDoor) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  char slave[128];
+  ASSERT_EQ(ptsname_r(master, slave, sizeof slave), 0);
+  CallerEnd caller;
+  caller.attach(master);
+
+  DoorDirectory dir;
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "COMDEVICE 1 " + std::string(slave),
+                                   GetParam().keyword}));
+  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  DoorProcess door(dir, DoorLaunch{});
+
+  ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]"))
+      << caller.screen().text() << door.stderr_text();
+  termios settings{};
+  ASSERT_EQ(tcgetattr(master, &settings), 0);
+  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw, as a serial line";
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(cfgetospeed(&settings), GetParam().speed);
+
+  std::size_t mark = caller.received().size();
+  caller.send("\r");
+  ASSERT_TRUE(caller.wait_for_bytes("Please Type a command letter", mark))
+      << caller.screen().text();
+  mark = caller.received().size();
+  caller.send("e");
+  ASSERT_TRUE(caller.wait_for_bytes("caller who ever reviewed an album", mark))
+      << caller.screen().text();
+  mark = caller.received().size();
+  caller.send("\r");
+  ASSERT_TRUE(caller.wait_for_bytes("Please Type a command letter", mark));
+
+  const Clock::time_point closed = Clock::now();
+  caller.hang_up();
+  EXPECT_EQ(door.wait_exit(), 0);
+  EXPECT_LT(ms_since(closed), 1000) << "ms from closing the master to the end";
+  EXPECT_NE(door.stderr_text().find("Carrier Dropped, returning to BBS."), std::string::npos)
+      << door.stderr_text();
+  EXPECT_EQ(sanitizer_report(door.stderr_text()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, SerialDevice, ::testing::ValuesIn(back_ends),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+constexpr char iac = '\xFF', will = '\xFB', wont = '\xFC', do_ = '\xFD', dont = '\xFE';
+constexpr char sb = '\xFA', se = '\xF0', nop = '\xF1';
+constexpr char echo = '\x01', sga = '\x03', ttype = '\x18', naws = '\x1F';
+
+std::string command(char verb, char option) {
+  return {iac, verb, option};
+}
+
+// DOOR32.SYS comm type 2: the BBS passes the caller's telnet socket as descriptor 5, and stdin
+// and stdout lead nowhere.
+TEST(Door32Socket, TelnetIsNegotiatedAndConsumedAndAHangUpEndsIt) {
+  constexpr int handle = 5;
+  DoorDirectory dir;
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
+  dir.write("DOOR32.SYS", door32_sys_text(2, handle, 60, 3));
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  DoorLaunch launch;
+  launch.inherited = {{handle, pair[1]}};
+  DoorProcess door(dir, launch);
+  close(pair[1]);
+  CallerEnd caller;
+  caller.attach(pair[0]);
+
+  // The door asks first: it will echo and suppress go-ahead, and the client should too.
+  const std::string greeting = command(will, echo) + command(will, sga) + command(do_, sga);
+  ASSERT_TRUE(caller.wait_for_bytes(greeting));
+  EXPECT_EQ(caller.received().substr(0, greeting.size()), greeting);
+
+  // A client's answers, an offer of its terminal type (refused) and its window size.
+  std::size_t mark = caller.received().size();
+  caller.send(command(do_, echo) + command(do_, sga) + command(will, sga) + command(will, ttype) +
+              std::string{iac, sb, naws, 0, 80, 0, 25, iac, se});
+  ASSERT_TRUE(caller.wait_for_bytes(command(dont, ttype), mark));
+  ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]")) << caller.screen().text();
+  EXPECT_EQ(caller.received().find(command(wont, echo)), std::string::npos);
+
+  // Commands inside typed text are taken out of it; a doubled IAC is the byte 255 (no
+  // printable key: the line editor shows '.').
+  mark = caller.received().size();
+  caller.send(std::string("ab") + iac + nop + "cd" + command(will, naws) + "e" + iac + iac + "f");
+  ASSERT_TRUE(caller.wait_for_bytes("abcde.f", mark)) << caller.received().substr(mark);
+  // CR NUL is a telnet client's Enter.
+  mark = caller.received().size();
+  caller.send(std::string("\r\0", 2));
+  ASSERT_TRUE(caller.wait_for_bytes("Please Type a command letter", mark))
+      << caller.screen().text();
+  ASSERT_TRUE(dir.exists("sonavex-node3.sock")) << "the node comes from DOOR32.SYS";
+
+  const Clock::time_point hung_up = Clock::now();
+  caller.hang_up();
+  EXPECT_EQ(door.wait_exit(), 0);
+  EXPECT_LT(ms_since(hung_up), 1000) << "ms from the hang-up to the end";
+  EXPECT_NE(door.stderr_text().find("Carrier Dropped, returning to BBS."), std::string::npos)
+      << door.stderr_text();
+  EXPECT_FALSE(dir.exists("sonavex-node3.sock"));
+  EXPECT_EQ(sanitizer_report(door.stderr_text()), "");
+}
+
+}  // namespace
+}  // namespace sonavex::e2e

@@ -1,0 +1,166 @@
+#pragma once
+// Whole-program tests of the door: the built sonavex started as a BBS starts it, in a directory of
+// its own holding sonx.ctl and the drop file, with the test on the far end of the caller's line.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/testing/vterm_screen.h"
+
+namespace sonavex::e2e {
+
+// How long a test waits for something the door should do at once, on a loaded machine under
+// the sanitizers.
+constexpr int patient_ms = 20000;
+
+// A fresh directory of the test's own, removed with everything in it.
+class DoorDirectory {
+ public:
+  DoorDirectory();
+  ~DoorDirectory();
+  DoorDirectory(const DoorDirectory&) = delete;
+  DoorDirectory& operator=(const DoorDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The full path of a file in the directory.
+  std::string file(std::string_view name) const;
+  // Writes (or replaces) the file.
+  void write(std::string_view name, std::string_view text) const;
+  // Writes an executable shell script that creates the file marker in the directory when run.
+  void write_marker_script(std::string_view name, std::string_view marker) const;
+  bool exists(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// Lines joined with CR LF, as a DOS editor writes sonx.ctl and a BBS its drop file.
+std::string dos_lines(std::initializer_list<std::string_view> lines);
+// DOOR.SYS of a remote caller JOHN PUBLIC on port ("COM1:") at 115200 bit/s with ANSI graphics,
+// granted the minutes.
+std::string door_sys_text(std::string_view port, int minutes);
+// DOOR32.SYS of caller JANE DOE: comm type, handle, minutes and node.
+std::string door32_sys_text(int comm_type, int handle, int minutes, int node);
+
+// The caller's end of the door's line: what arrives is kept as bytes and shown on an ANSI-BBS
+// terminal of 80 x 25.
+class CallerEnd {
+ public:
+  CallerEnd() = default;
+  ~CallerEnd();
+  CallerEnd(const CallerEnd&) = delete;
+  CallerEnd& operator=(const CallerEnd&) = delete;
+
+  // Takes over the descriptor (a socket or a pseudo-terminal master).
+  void attach(int fd);
+  int fd() const { return fd_; }
+  // Sends all the bytes, reading what arrives meanwhile; false when the line is gone or the door
+  // takes nothing for too long.
+  bool send(std::string_view bytes);
+  // Reads what arrives for up to ms, returning early once something has; false once the door's
+  // side is closed (end of file).
+  bool pump(int ms);
+  // Waits until the screen shows text; false at the deadline or when the line closes first.
+  bool wait_for_screen(std::string_view text, int ms = patient_ms);
+  // Waits until the bytes received from offset from on contain text.
+  bool wait_for_bytes(std::string_view text, std::size_t from = 0, int ms = patient_ms);
+  // Waits until the door's side is closed.
+  bool wait_for_close(int ms = patient_ms);
+  // Hangs up: closes the caller's end.
+  void hang_up();
+
+  const std::string& received() const { return received_; }
+  const VtermScreen& screen() const { return screen_; }
+
+ private:
+  int fd_ = -1;
+  bool closed_ = false;
+  std::string received_;
+  VtermScreen screen_;
+};
+
+struct DoorLaunch {
+  std::vector<std::string> args;  // after the program name
+  int stdin_fd = -1;              // -1: /dev/null
+  int stdout_fd = -1;             // -1: /dev/null
+  // Descriptors the door inherits: (number in the door, descriptor of the test).
+  std::vector<std::pair<int, int>> inherited;
+  // NAME=value settings that replace the test's own environment variables.
+  std::vector<std::string> env;
+  // A new pseudo-terminal is the door's standard input, output and error and its controlling
+  // terminal (as a BBS runs a door for a telnet caller); the stdin/stdout settings are unused.
+  bool on_pty = false;
+};
+
+// The door as a process of its own, in a session of its own: without on_pty it has no
+// controlling terminal, so it never takes the terminal the tests run in.
+class DoorProcess {
+ public:
+  DoorProcess(const DoorDirectory& dir, const DoorLaunch& launch);
+  // Kills the door if it is still running.
+  ~DoorProcess();
+  DoorProcess(const DoorProcess&) = delete;
+  DoorProcess& operator=(const DoorProcess&) = delete;
+
+  // The pseudo-terminal's master (on_pty), handed over once; -1 afterwards or without one.
+  int take_pty_master();
+  void signal(int number) const;
+  // Waits up to ms for the door to end: its exit code (128 + n after signal n), or nothing while
+  // it still runs.
+  std::optional<int> wait_exit(int ms = patient_ms);
+  bool running();
+  // What the door wrote to standard error so far (not on_pty).
+  const std::string& stderr_text();
+
+ private:
+  void read_stderr();
+
+  pid_t pid_ = -1;
+  int stderr_fd_ = -1;
+  int master_fd_ = -1;
+  std::optional<int> exit_code_;
+  std::string stderr_;
+};
+
+// The door's local screen as a sysop's monitor sees it on the node's socket.
+class SysopView {
+ public:
+  SysopView() = default;
+  ~SysopView();
+  SysopView(const SysopView&) = delete;
+  SysopView& operator=(const SysopView&) = delete;
+
+  // Attaches to the socket at path, waiting up to ms for the door to create it.
+  bool attach(const std::string& path, int ms = patient_ms);
+  // Reads screens for up to ms, returning early once one has arrived.
+  void pump(int ms);
+  // Waits until the latest screen shows text.
+  bool wait_for(std::string_view text, int ms = patient_ms);
+  // A row (from 1) of the latest screen in code page 437, trailing blanks removed.
+  std::string row(int row) const;
+  // True when any screen since the last forget showed text.
+  bool ever_showed(std::string_view text) const { return history_.find(text) != history_.npos; }
+  void forget_history() { history_.clear(); }
+
+ private:
+  void take_frames();
+  bool latest_shows(std::string_view text) const;
+
+  int fd_ = -1;
+  std::string buffer_;
+  int rows_ = 0;
+  std::string cells_;    // rows x 80 characters of the latest screen
+  std::string history_;  // the text of every screen seen
+};
+
+// Text of a sanitizer's or the undefined-behaviour checker's report in output, "" when none.
+std::string sanitizer_report(std::string_view output);
+
+}  // namespace sonavex::e2e

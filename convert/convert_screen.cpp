@@ -4,8 +4,7 @@
 
 #include "convert/convert.h"
 #include "platform/crt.h"
-#include "platform/events.h"
-#include "platform/keyboard.h"
+#include "platform/local_line.h"
 #include "platform/program.h"
 #include "platform/signals.h"
 
@@ -13,7 +12,6 @@ namespace sonavex {
 namespace {
 
 constexpr std::size_t max_name_length = 255;
-constexpr int key_wait_ms = 1000;
 
 void empty_lines(int count) {
   for (int i = 0; i < count; ++i) crt_write_line();
@@ -45,30 +43,7 @@ void print_colored(std::string_view text, int color) {
 }
 
 std::string convert_read_keyboard_line() {
-  std::string line;
-  for (;;) {
-    if (signals_terminate_seen() || signals_hangup_seen()) program_end(0);
-    if (!keyboard_key_waiting()) {
-      events_wait(key_wait_ms);
-      continue;
-    }
-    const std::uint8_t c = keyboard_read_char();
-    if (c == 0) {
-      // An extended key: its scan code follows and is no character of a name.
-      keyboard_read_char();
-    } else if (c == '\r') {
-      crt_write_line();
-      return line;
-    } else if (c == '\b') {
-      if (!line.empty()) {
-        line.pop_back();
-        crt_write("\b \b");
-      }
-    } else if (c >= ' ' && c != 127 && line.size() < max_name_length) {
-      line.push_back(static_cast<char>(c));
-      crt_write_char(static_cast<char>(c));
-    }
-  }
+  return local_read_line(max_name_length);
 }
 
 void convert_program(NameSource source) {

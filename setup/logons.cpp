@@ -5,10 +5,8 @@
 
 #include "console/console_utils.h"
 #include "platform/crt.h"
-#include "platform/events.h"
-#include "platform/keyboard.h"
+#include "platform/local_line.h"
 #include "platform/program.h"
-#include "platform/signals.h"
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 #include "setup/logons.h"
@@ -17,7 +15,6 @@ namespace sonavex {
 namespace {
 
 constexpr std::size_t max_answer = 255;
-constexpr int key_wait_ms = 1000;
 
 // A title box of code page 437 single-line box characters around a 31-character title.
 void write_title_box(std::string_view title) {
@@ -28,43 +25,9 @@ void write_title_box(std::string_view title) {
   crt_write_line();
 }
 
-// The next key typed at the local keyboard; waits for events while none is there. A hang-up or
-// a request to end (the terminal closed, SIGTERM) ends the program.
-std::uint8_t wait_local_key() {
-  while (!keyboard_key_waiting()) {
-    if (signals_hangup_seen() || signals_terminate_seen()) program_end(0);
-    events_wait(key_wait_ms);
-  }
-  return keyboard_read_char();
-}
-
-// One line from the local keyboard, echoed, with backspace; Enter ends it. Extended keys and
-// control characters are not part of a name.
-std::string read_local_line() {
-  std::string line;
-  for (;;) {
-    std::uint8_t key = wait_local_key();
-    if (key == 0) {
-      wait_local_key();  // the scan code of an extended key
-    } else if (key == '\r') {
-      break;
-    } else if (key == '\b' || key == 0x7F) {
-      if (!line.empty()) {
-        line.pop_back();
-        crt_write("\b \b");
-      }
-    } else if (key >= ' ' && line.size() < max_answer) {
-      line += static_cast<char>(key);
-      crt_write_char(static_cast<char>(key));
-    }
-  }
-  crt_write_line();
-  return line;
-}
-
 std::string prompt_local_line() {
   crt_write(">");
-  return read_local_line();
+  return local_read_line(max_answer);
 }
 
 void full_local_rights() {

@@ -1,0 +1,44 @@
+#include "platform/local_line.h"
+
+#include "platform/crt.h"
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/signals.h"
+
+namespace sonavex {
+namespace {
+
+std::uint8_t wait_local_key() {
+  while (!keyboard_key_waiting()) {
+    if (signals_hangup_seen() || signals_terminate_seen()) program_end(0);
+    events_wait(1000);
+  }
+  return keyboard_read_char();
+}
+
+}  // namespace
+
+std::string local_read_line(std::size_t max_length) {
+  std::string line;
+  for (;;) {
+    const std::uint8_t key = wait_local_key();
+    if (key == 0) {
+      wait_local_key();  // the scan code of an extended key
+    } else if (key == '\r') {
+      break;
+    } else if (key == '\b' || key == 0x7F) {
+      if (!line.empty()) {
+        line.pop_back();
+        crt_write("\b \b");
+      }
+    } else if (key >= ' ' && line.size() < max_length) {
+      line += static_cast<char>(key);
+      crt_write_char(static_cast<char>(key));
+    }
+  }
+  crt_write_line();
+  return line;
+}
+
+}  // namespace sonavex

@@ -21,6 +21,11 @@ std::uint8_t wait_local_key() {
 
 std::string local_read_line(std::size_t max_length) {
   std::string line;
+  // With nothing feeding the keyboard nobody could answer: the answer is an empty line.
+  if (!keyboard_attached()) {
+    crt_write_line();
+    return line;
+  }
   for (;;) {
     const std::uint8_t key = wait_local_key();
     if (key == 0) {

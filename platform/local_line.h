@@ -9,7 +9,8 @@ namespace sonavex {
 
 // Reads a line from the local keyboard, echoed on the local console: backspace (or DEL) erases,
 // Enter ends it and the line; extended keys and control characters are not taken; at most
-// max_length characters. Waits for events meanwhile; a hang-up or a request to end (SIGHUP,
+// max_length characters; an empty line at once when nothing feeds the keyboard. Waits for events
+// meanwhile; a hang-up or a request to end (SIGHUP,
 // SIGTERM) ends the program with code 0.
 std::string local_read_line(std::size_t max_length = 255);
 

@@ -395,7 +395,7 @@ std::string Tmux::run(const std::vector<std::string>& words) const {
 
 void Tmux::start_window(const std::string& window, const std::vector<std::string>& program) {
   std::string words;
-  for (const std::string& word : program) words += " " + quoted(word);
+  for (const std::string& word : program) words.append(" ").append(quoted(word));
   // The inner shell writes its process id and becomes the program, so the id is the program's.
   const std::string script = "cd " + quoted(dir_.string()) + " || exit 1\n" + "sh -c 'echo $$ >" +
                              window + ".pid.new && mv " + window + ".pid.new " + window +

@@ -149,12 +149,12 @@ void door_start(std::string_view config_file_name) {
   }
   door_set_session_start(clock_time_of_day());
   read_drop_file();
+  if (!door_info.is_local) connect_com_ports();
   choose_sysop_terminal();
   offer_sysop_socket();
   allow_stderr_notes();
   show_system_information();
   if (!door_info.is_local) {
-    connect_com_ports();
     host_line_set_wait_hook(watch_while_sending);
     if (door_info.use_fossil) {
       serial_use_fossil();
@@ -183,16 +183,8 @@ void door_start(std::string_view config_file_name) {
 }
 
 LineTarget door_caller_line_target() {
-  if (door_info.door32_line_given) return door_info.door32_line;
-  const int port = door_info.com_port;
-  if (port >= 1 && port <= 4 && door_info.com_device_given[port]) {
-    return door_info.com_devices[port];
-  }
-  if (door_info.use_fossil) return LineTarget{};
-  LineTarget device;
-  device.kind = LineTarget::Kind::device;
-  device.path = "/dev/ttyS" + std::to_string(port >= 1 ? port - 1 : 0);
-  return device;
+  return door_info.use_fossil ? com_fossil_target(door_info.com_port)
+                              : com_uart_target(door_info.com_port);
 }
 
 void door_exit() {

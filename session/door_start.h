@@ -16,8 +16,8 @@ void door_exit();
 // The banner of the door routines, on both screens.
 void door_show_banner();
 
-// Where the caller's line leads: the DOOR32.SYS line, the COMDEVICE of the port, or the
-// default of the back-end.
+// Where the caller's line leads, once the COM ports are connected: the DOOR32.SYS line, the
+// COMDEVICE of the port, or the default of the back-end.
 LineTarget door_caller_line_target();
 
 // Rows of the local screen (the status line is the last).

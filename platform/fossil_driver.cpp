@@ -28,6 +28,8 @@ constexpr std::uint8_t status_carrier = 0x80;         // AL
 constexpr std::uint32_t speeds[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
 constexpr char parity_letters[4] = {'N', 'O', 'N', 'E'};  // by bits 4-3
 
+std::size_t transmit_buffer_bytes = fossil_driver_output_bytes;
+
 class FossilPort : public LineBridge {
  public:
   explicit FossilPort(int p) : port(p) {}
@@ -42,28 +44,37 @@ class FossilPort : public LineBridge {
 
   void close() {
     bridge_close();
+    output_count_ = 0;
     count_ = read_ = 0;
     overrun_ = false;
     carrier_ = false;
   }
 
   void set_line(std::uint8_t code) {
+    hand_over_output();  // what was sent before goes out at the old speed
     if (HostLine* line = bridge_line()) {
       line->set_line(speeds[code >> 5], (code & 3) + 5, parity_letters[(code >> 3) & 3],
                      (code & 4) ? 2 : 1);
     }
   }
 
-  // Transmit with wait: the byte is taken once the line has room.
+  // Transmit with wait: the byte goes into the driver's transmit buffer, which is handed to the
+  // line as a block when it fills (once the line has room) and before anything else the driver
+  // does, so a byte costs a store and no call into the line.
   void send(std::uint8_t ch) {
-    HostLine* line = bridge_line();
-    if (line == nullptr) return;
-    while (line->output_full()) cpu_idle();
-    line->send(&ch, 1);
+    if (bridge_line() == nullptr) return;
+    const std::size_t count = output_count_;
+    output_[count] = ch;
+    output_count_ = count + 1;
+    if (count + 1 >= transmit_buffer_bytes) {
+      while (bridge_line()->output_full()) cpu_idle();
+      hand_over_output();
+    }
   }
 
   // Receive with wait; AH bit 7 when nothing can come any more.
   std::uint16_t receive() {
+    hand_over_output();
     while (!has_input()) {
       HostLine* line = bridge_line();
       if (line == nullptr || !line->carrier())
@@ -77,6 +88,7 @@ class FossilPort : public LineBridge {
   }
 
   void push_output() {
+    hand_over_output();
     if (HostLine* line = bridge_line()) line->send_queued();
   }
 
@@ -84,6 +96,7 @@ class FossilPort : public LineBridge {
   void flush_output() {
     HostLine* line = bridge_line();
     if (line == nullptr) return;
+    hand_over_output();
     line->send_queued();
     while (line->wants_write() && line->carrier()) cpu_idle();
   }
@@ -92,13 +105,14 @@ class FossilPort : public LineBridge {
   // the status that 00h and 01h return gives the carrier as last seen, so sending a byte costs
   // no system call.
   std::uint16_t status(bool look_at_line) {
+    if (look_at_line) hand_over_output();
     HostLine* line = bridge_line();
     std::uint8_t ah = 0;
     std::uint8_t al = status_always;
     if (look_at_line ? has_input() : count_ > 0) ah |= status_data_available;
     if (overrun_) ah |= status_overrun;
-    if (line == nullptr || !line->output_full()) ah |= status_room;
-    if (line == nullptr || !line->wants_write()) ah |= status_output_empty;
+    ah |= status_room;  // the transmit buffer is never left full
+    if (line == nullptr || (output_count_ == 0 && !line->wants_write())) ah |= status_output_empty;
     if (look_at_line) carrier_ = line != nullptr && line->carrier();
     if (carrier_) al |= status_carrier;
     return static_cast<std::uint16_t>(ah << 8 | al);
@@ -108,6 +122,7 @@ class FossilPort : public LineBridge {
 
  protected:
   bool bridge_wants_input() const override { return count_ < buffer_.size(); }
+  void bridge_hand_over_output() override { hand_over_output(); }
   void bridge_after_wait(bool ready) override {
     if (ready || bridge_line()->poll_fd() < 0) take_input();
   }
@@ -120,6 +135,12 @@ class FossilPort : public LineBridge {
     return count_ > 0;
   }
 
+  void hand_over_output() {
+    if (output_count_ == 0) return;
+    if (HostLine* line = bridge_line()) line->send(output_.data(), output_count_);
+    output_count_ = 0;
+  }
+
   void take_input() {
     HostLine* line = bridge_line();
     if (line == nullptr || count_ == buffer_.size()) return;
@@ -128,6 +149,8 @@ class FossilPort : public LineBridge {
     count_ += line->receive(buffer_.data() + write, room);
   }
 
+  std::array<std::uint8_t, fossil_driver_output_bytes> output_{};
+  std::size_t output_count_ = 0;
   std::array<std::uint8_t, fossil_driver_input_bytes> buffer_{};
   std::size_t read_ = 0;
   std::size_t count_ = 0;
@@ -189,6 +212,11 @@ void fossil_driver_interrupt() {
     return;
   }
   functions[number](r, ports[r.dx]);
+}
+
+void fossil_driver_set_transmit_buffer(int bytes) {
+  transmit_buffer_bytes =
+      static_cast<std::size_t>(std::clamp(bytes, 1, fossil_driver_output_bytes));
 }
 
 void fossil_driver_reset() {

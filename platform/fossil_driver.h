@@ -13,6 +13,12 @@ void fossil_driver_interrupt();
 
 // Bytes the driver keeps per port before the host line is left to hold the rest.
 constexpr int fossil_driver_input_bytes = 4096;
+// Bytes the driver's transmit buffer holds before it hands them to the host line as one block.
+constexpr int fossil_driver_output_bytes = 1024;
+
+// Sets how many of the transmit buffer's bytes the driver fills before it hands them to the line
+// (1 to fossil_driver_output_bytes; the test machine's caller sees each byte as it is sent).
+void fossil_driver_set_transmit_buffer(int bytes);
 
 // The driver as loaded: no port initialised, every line closed.
 void fossil_driver_reset();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/clock.h"
 #include "platform/pc_bus.h"
 #include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
@@ -11,7 +14,10 @@ namespace {
 
 class FossilDriverTest : public ::testing::Test {
  protected:
-  FossilDriverTest() { probe_line_install(probe); }
+  FossilDriverTest() {
+    probe_line_install(probe);
+    fossil_driver_set_transmit_buffer(fossil_driver_output_bytes);
+  }
 
   CpuRegisters int14(std::uint8_t ah, std::uint8_t al = 0, std::uint16_t dx = 0) {
     CpuRegisters r;
@@ -85,20 +91,35 @@ TEST_F(FossilDriverTest, SpeedCodesSetTheLine) {
   }
 }
 
-TEST_F(FossilDriverTest, TransmitWaitsForRoomAndFlushForTheLastByte) {
+TEST_F(FossilDriverTest, TransmitBuffersUntilFullThenWaitsForTheLineAndFlushSendsTheRest) {
   int14(0x04);
   probe.full_at = 2;
   probe.blocked = true;
   int14(0x01, 'a');
   int14(0x01, 'b');
-  EXPECT_EQ(int14(0x03).ah() & 0x60, 0x00);  // no room, output waiting
+  EXPECT_TRUE(probe.queued.empty());         // still in the driver's transmit buffer
+  EXPECT_EQ(int14(0x03).ah() & 0x60, 0x20);  // status hands it to the line: output waiting
+  EXPECT_EQ(probe.queued, "ab");
+  // A full transmit buffer waits until the line has room again.
   machine.at(5000, [this] { probe.blocked = false; });
-  int14(0x01, 'c');  // waits until the far side has taken something
+  const std::string block(fossil_driver_output_bytes, 'c');
+  for (char ch : block) int14(0x01, static_cast<std::uint8_t>(ch));
   EXPECT_GE(machine.now_ms(), 5000);
-  EXPECT_EQ(probe.sent, "ab");
+  int14(0x01, 'd');
   int14(0x08);
-  EXPECT_EQ(probe.sent, "abc");
+  EXPECT_EQ(probe.sent, "ab" + block + "d");
   EXPECT_TRUE(probe.queued.empty());
+  EXPECT_EQ(int14(0x03).ah() & 0x60, 0x60);
+}
+
+TEST_F(FossilDriverTest, BufferedOutputReachesTheLineBeforeEveryWaitAndAtClose) {
+  int14(0x04);
+  int14(0x01, 'w');
+  clock_delay(1);  // any wait
+  EXPECT_EQ(probe.sent + probe.queued, "w");
+  int14(0x01, 'x');
+  fossil_driver_close_line(1);
+  EXPECT_EQ(probe.sent + probe.queued, "wx");
 }
 
 TEST_F(FossilDriverTest, DeinitialisationKeepsTheLineAndDtrAndSendsWhatIsQueued) {

@@ -32,6 +32,7 @@ bool LineBridge::bridge_open(const LineTarget& target) {
 
 void LineBridge::bridge_close() {
   if (!line_) return;
+  bridge_hand_over_output();
   events_remove(&input_);
   events_remove(&output_);
   line_.reset();
@@ -42,6 +43,7 @@ int LineBridge::Input::event_fd() const {
 }
 
 void LineBridge::Input::before_wait() {
+  owner_.bridge_hand_over_output();
   owner_.line_->send_queued();
 }
 

@@ -29,6 +29,9 @@ class LineBridge {
   // After every wait: take input, move output held back for room, notice the carrier. ready
   // tells whether the line's input descriptor polled ready.
   virtual void bridge_after_wait(bool ready) = 0;
+  // Before every wait and before the line closes: hand the line whatever output the device
+  // still holds of its own, so the line sends it.
+  virtual void bridge_hand_over_output() {}
 
  private:
   class Input : public EventSource {

@@ -20,7 +20,9 @@ constexpr std::uint8_t fossil_vector = 0x14;
 
 struct BusState {
   std::array<InterruptHandler, 256> vectors{};
-  CpuRegisters registers;
+  // The registers the running handler sees: the caller's own for a software interrupt (so a
+  // call costs no copies), a copy of the interrupted code's for a hardware interrupt.
+  CpuRegisters* registers = nullptr;
   bool interrupt_flag = true;
   // As the BIOS leaves the 8259: timer, keyboard, cascade and IRQ 6 on; IRQ 3, 4, 5 and 7 off.
   std::uint8_t mask = 0xB8;
@@ -65,14 +67,16 @@ int next_request() {
 // Runs a handler as the CPU does for an interrupt: flags and registers saved, interrupts
 // disabled inside, both put back on return (IRET), also when the handler ends the program.
 void call_with_saved_state(InterruptHandler handler) {
+  CpuRegisters copy = cpu_registers();
   struct Saved {
-    CpuRegisters registers = state.registers;
+    CpuRegisters* registers = state.registers;
     bool interrupt_flag = state.interrupt_flag;
     ~Saved() {
       state.registers = registers;
       state.interrupt_flag = interrupt_flag;
     }
   } saved;
+  state.registers = &copy;
   state.interrupt_flag = false;
   if (handler != nullptr) handler();
 }
@@ -183,23 +187,27 @@ void dos_set_vector(std::uint8_t number, InterruptHandler handler) {
 }
 
 CpuRegisters& cpu_registers() {
-  return state.registers;
+  static CpuRegisters main_line;  // outside any handler
+  return state.registers != nullptr ? *state.registers : main_line;
 }
 
 void cpu_intr(std::uint8_t number, CpuRegisters& registers) {
-  state.registers = registers;
   InterruptHandler handler = state.vectors[number];
   {
-    // INT clears the interrupt flag; IRET puts the caller's back.
-    bool caller_flag = state.interrupt_flag;
+    // INT clears the interrupt flag; IRET puts the caller's back. The handler works on the
+    // caller's registers, which is what it leaves in them on return.
     struct Restore {
-      bool flag;
-      ~Restore() { state.interrupt_flag = flag; }
-    } restore{caller_flag};
+      CpuRegisters* registers = state.registers;
+      bool flag = state.interrupt_flag;
+      ~Restore() {
+        state.registers = registers;
+        state.interrupt_flag = flag;
+      }
+    } restore;
+    state.registers = &registers;
     state.interrupt_flag = false;
     if (handler != nullptr) handler();
   }
-  registers = state.registers;
   deliver_pending();
 }
 

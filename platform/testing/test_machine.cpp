@@ -117,6 +117,8 @@ TestMachine::~TestMachine() {
 void TestMachine::reset() {
   // The serial devices let go of their lines (closing them) before the caller's line is renewed.
   pc_reset();
+  // Tests read the caller's bytes at any moment, not only after a wait.
+  fossil_driver_set_transmit_buffer(1);
   com_reset();
   files.clear();
   line = MemoryLine{};

@@ -1,6 +1,7 @@
 #include "session/door_start.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/console_utils.h"
 #include "platform/clock.h"
@@ -12,6 +13,7 @@
 #include "platform/program.h"
 #include "platform/sysop_socket.h"
 #include "platform/terminal_monitor.h"
+#include "platform/uart_8250.h"
 #include "platform/video.h"
 #include "serial/serial_port.h"
 #include "session/door_input.h"
@@ -102,6 +104,20 @@ void allow_stderr_notes() {
                              !line_target_shares_file(door_caller_line_target(), 2));
 }
 
+// A serial device that could not be opened (a wrong COMDEVICE path, a missing adapter, no
+// permission) leaves the port without a line, which would otherwise end the door as a dropped
+// carrier with nothing to tell the sysop why. The FOSSIL driver answers its initialisation only
+// when the port's line opened, so an unready port means the same for it.
+void check_caller_device() {
+  const LineTarget target = door_caller_line_target();
+  const int port = door_info.com_port;
+  if (target.kind != LineTarget::Kind::device || port < 1 || port > uart_device_count) return;
+  const bool opened = door_info.use_fossil ? serial_port_ready() : uart_device_has_line(port - 1);
+  if (opened) return;
+  report_fatal_setup_error("Cannot open " + target.path + " for COM" + std::to_string(port) +
+                           ": check COMDEVICE in sonx.ctl and the device's permissions");
+}
+
 }  // namespace
 
 void door_session_reset() {
@@ -164,6 +180,7 @@ void door_start(std::string_view config_file_name) {
     serial_open(door_info.com_port);
     serial_set_baud(door_info.baud_rate);
     state.link_opened = true;
+    check_caller_device();
     if (door_info.use_fossil && !serial_port_ready()) {
       crt_write_line();
       crt_write_line("Fossil was not initialized properly! You should change to INTERNAL");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host_line.h"
 #include "platform/program.h"
 #include "platform/video.h"
 #include "session/door_input.h"
@@ -16,8 +17,9 @@ namespace {
 class DoorStartTest : public SessionTest {
  protected:
   ~DoorStartTest() override { program_reset(); }
-  const char* door_sys = "COM1:\r\n\r\n\r\n\r\n38400\r\n\r\n\r\n\r\n\r\njohn smith\r\n\r\n\r\n\r\n\r\n"
-                         "100\r\n\r\n\r\n\r\n45\r\nGR\r\n";
+  const char* door_sys =
+      "COM1:\r\n\r\n\r\n\r\n38400\r\n\r\n\r\n\r\n\r\njohn smith\r\n\r\n\r\n\r\n\r\n"
+      "100\r\n\r\n\r\n\r\n45\r\nGR\r\n";
 };
 
 TEST_F(DoorStartTest, QuestionMarkShowsTheHelpAndEnds) {
@@ -75,8 +77,7 @@ TEST_F(DoorStartTest, TallModeKeepsTheStatusLineOnTheLastRow) {
     door_start("sonx.ctl");
     door_set_display_name("Sonavex Version 2.1");
     door_read_key();
-    EXPECT_NE(test_machine().local_row(50).find("Sonavex Version 2.1 - Node 1"),
-              std::string::npos);
+    EXPECT_NE(test_machine().local_row(50).find("Sonavex Version 2.1 - Node 1"), std::string::npos);
     EXPECT_EQ(test_machine().local_row(25), "");
   });
 }
@@ -87,6 +88,60 @@ TEST_F(DoorStartTest, LocalSessionTouchesNoLine) {
   EXPECT_EQ(machine.line.opens, 0);
   EXPECT_FALSE(machine.local_find("Fossil was not initialized"));
 }
+
+// A line that cannot be opened: a serial device ends the door with a message naming the device
+// and where it is set; any other line (the FOSSIL's standard input and output here) keeps the
+// FOSSIL warning and goes on.
+struct UnopenedLine {
+  const char* config;
+  const char* port;   // line 1 of DOOR.SYS
+  const char* error;  // nullptr: no error, the FOSSIL warning instead
+};
+
+void PrintTo(const UnopenedLine& c, std::ostream* out) {
+  *out << c.config;
+}
+
+class UnopenedLineTest : public DoorStartTest,
+                         public ::testing::WithParamInterface<UnopenedLine> {};
+
+TEST_P(UnopenedLineTest, TellsTheSysopOrWarns) {
+  const UnopenedLine& c = GetParam();
+  host_line_set_opener([](const LineTarget&) { return std::unique_ptr<HostLine>(); });
+  machine.files.put("sonx.ctl", c.config);
+  const std::string drop = door_sys;
+  machine.files.put("DOOR.SYS", std::string(c.port) + drop.substr(drop.find('\r')));
+  std::string screen;
+  bool returned = false;
+  ::testing::internal::CaptureStderr();
+  const int code = run([&] {
+    door_start("sonx.ctl");
+    returned = true;
+    screen = machine.local_text();
+  });
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0);
+  if (c.error != nullptr) {
+    EXPECT_FALSE(returned);
+    EXPECT_NE(errors.find(std::string(c.error) + "\n"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Carrier"), std::string::npos) << errors;
+  } else {
+    EXPECT_TRUE(returned);
+    EXPECT_NE(screen.find("Fossil was not initialized properly!"), std::string::npos) << screen;
+    EXPECT_EQ(errors.find("ERROR:"), std::string::npos) << errors;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnopenedLineTest,
+    ::testing::Values(
+        UnopenedLine{"BBSTYPE DOORSYS\r\nINTERNAL\r\n", "COM1:",
+                     "ERROR: Cannot open /dev/ttyS0 for COM1: check COMDEVICE in sonx.ctl and "
+                     "the device's permissions"},
+        UnopenedLine{"BBSTYPE DOORSYS\r\nCOMDEVICE 2 /dev/ttyUSB7\r\n", "COM2:",
+                     "ERROR: Cannot open /dev/ttyUSB7 for COM2: check COMDEVICE in sonx.ctl and "
+                     "the device's permissions"},
+        UnopenedLine{"BBSTYPE DOORSYS\r\n", "COM1:", nullptr}));
 
 }  // namespace
 }  // namespace sonavex

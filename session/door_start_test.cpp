@@ -89,12 +89,13 @@ TEST_F(DoorStartTest, LocalSessionTouchesNoLine) {
   EXPECT_FALSE(machine.local_find("Fossil was not initialized"));
 }
 
-// A line that cannot be opened: a serial device ends the door with a message naming the device
-// and where it is set; any other line (the FOSSIL's standard input and output here) keeps the
-// FOSSIL warning and goes on.
+// A line that cannot be opened: a serial device or an inherited descriptor ends the door with
+// a message naming it and where it is set; the door's standard input and output keep the FOSSIL
+// warning and go on.
 struct UnopenedLine {
   const char* config;
-  const char* port;   // line 1 of DOOR.SYS
+  const char* drop_name;
+  std::string drop_text;
   const char* error;  // nullptr: no error, the FOSSIL warning instead
 };
 
@@ -109,8 +110,7 @@ TEST_P(UnopenedLineTest, TellsTheSysopOrWarns) {
   const UnopenedLine& c = GetParam();
   host_line_set_opener([](const LineTarget&) { return std::unique_ptr<HostLine>(); });
   machine.files.put("sonx.ctl", c.config);
-  const std::string drop = door_sys;
-  machine.files.put("DOOR.SYS", std::string(c.port) + drop.substr(drop.find('\r')));
+  machine.files.put(c.drop_name, c.drop_text);
   std::string screen;
   bool returned = false;
   ::testing::internal::CaptureStderr();
@@ -132,16 +132,30 @@ TEST_P(UnopenedLineTest, TellsTheSysopOrWarns) {
   }
 }
 
+std::string door_sys_on(const char* port) {
+  return port + std::string("\r\n\r\n\r\n\r\n38400\r\n\r\n\r\n\r\n\r\njohn smith\r\n");
+}
+
+const char door32_on_descriptor_9[] = "2\r\n9\r\n115200\r\nBBS\r\n1\r\nJane Doe\r\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, UnopenedLineTest,
     ::testing::Values(
-        UnopenedLine{"BBSTYPE DOORSYS\r\nINTERNAL\r\n", "COM1:",
+        UnopenedLine{"BBSTYPE DOORSYS\r\nINTERNAL\r\n", "DOOR.SYS", door_sys_on("COM1:"),
                      "ERROR: Cannot open /dev/ttyS0 for COM1: check COMDEVICE in sonx.ctl and "
                      "the device's permissions"},
-        UnopenedLine{"BBSTYPE DOORSYS\r\nCOMDEVICE 2 /dev/ttyUSB7\r\n", "COM2:",
+        UnopenedLine{"BBSTYPE DOORSYS\r\nCOMDEVICE 2 /dev/ttyUSB7\r\n", "DOOR.SYS",
+                     door_sys_on("COM2:"),
                      "ERROR: Cannot open /dev/ttyUSB7 for COM2: check COMDEVICE in sonx.ctl and "
                      "the device's permissions"},
-        UnopenedLine{"BBSTYPE DOORSYS\r\n", "COM1:", nullptr}));
+        UnopenedLine{"BBSTYPE DOOR32\r\n", "DOOR32.SYS", door32_on_descriptor_9,
+                     "ERROR: Cannot use descriptor 9 for COM1: check COMDEVICE in sonx.ctl or "
+                     "the handle in DOOR32.SYS"},
+        UnopenedLine{"BBSTYPE DOORSYS\r\nINTERNAL\r\nCOMDEVICE 1 FD 5\r\n", "DOOR.SYS",
+                     door_sys_on("COM1:"),
+                     "ERROR: Cannot use descriptor 5 for COM1: check COMDEVICE in sonx.ctl or "
+                     "the handle in DOOR32.SYS"},
+        UnopenedLine{"BBSTYPE DOORSYS\r\n", "DOOR.SYS", door_sys_on("COM1:"), nullptr}));
 
 }  // namespace
 }  // namespace sonavex

@@ -122,17 +122,20 @@ std::string unopened_line_message(const LineTarget& target, int port) {
 }
 
 // A serial device or descriptor that could not be opened (a wrong COMDEVICE, a missing
-// adapter, no permission, a socket the BBS did not pass) leaves the port without a line, which
-// would otherwise end the door as a dropped carrier with nothing to tell the sysop why. The
-// FOSSIL driver answers its initialisation only when the port's line opened, so an unready port
-// means the same for it.
+// adapter, no permission, a socket the BBS did not pass) leaves the port with a harmless link
+// and no carrier, so the session ends at its first carrier watch; the sysop is told here which
+// line it was and where it is set. The FOSSIL driver answers its initialisation only when the
+// port's line opened, so an unready port means the same for it.
 void check_caller_line() {
   const int port = door_info.com_port;
   if (port < 1 || port > uart_device_count) return;
   const bool opened = door_info.use_fossil ? serial_port_ready() : uart_device_has_line(port - 1);
   if (opened) return;
   const std::string message = unopened_line_message(door_caller_line_target(), port);
-  if (!message.empty()) report_fatal_setup_error(message);
+  if (message.empty()) return;
+  report_setup_error(message);
+  // Shown on the sysop's screen only so far; repeated once the screen is gone.
+  if (monitor_active()) program_note_for_stderr("ERROR: " + message);
 }
 
 }  // namespace

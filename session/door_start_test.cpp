@@ -89,9 +89,9 @@ TEST_F(DoorStartTest, LocalSessionTouchesNoLine) {
   EXPECT_FALSE(machine.local_find("Fossil was not initialized"));
 }
 
-// A line that cannot be opened: a serial device or an inherited descriptor ends the door with
-// a message naming it and where it is set; the door's standard input and output keep the FOSSIL
-// warning and go on.
+// A line that cannot be opened: for a serial device or an inherited descriptor the sysop is told
+// which and where it is set; start-up goes on (the FOSSIL warning as well under that driver) and
+// the session ends at its first carrier watch.
 struct UnopenedLine {
   const char* config;
   const char* drop_name;
@@ -121,13 +121,13 @@ TEST_P(UnopenedLineTest, TellsTheSysopOrWarns) {
   });
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 0);
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(screen.find("Fossil was not initialized properly!") != std::string::npos,
+            std::string_view(c.config).find("INTERNAL") == std::string_view::npos)
+      << screen;
   if (c.error != nullptr) {
-    EXPECT_FALSE(returned);
     EXPECT_NE(errors.find(std::string(c.error) + "\n"), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("Carrier"), std::string::npos) << errors;
   } else {
-    EXPECT_TRUE(returned);
-    EXPECT_NE(screen.find("Fossil was not initialized properly!"), std::string::npos) << screen;
     EXPECT_EQ(errors.find("ERROR:"), std::string::npos) << errors;
   }
 }

@@ -1,6 +1,7 @@
 #include "session/door_start.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/console_utils.h"
 #include "platform/clock.h"
@@ -12,6 +13,7 @@
 #include "platform/program.h"
 #include "platform/sysop_socket.h"
 #include "platform/terminal_monitor.h"
+#include "platform/uart_8250.h"
 #include "platform/video.h"
 #include "serial/serial_port.h"
 #include "session/door_input.h"
@@ -102,6 +104,40 @@ void allow_stderr_notes() {
                              !line_target_shares_file(door_caller_line_target(), 2));
 }
 
+// What to tell the sysop when the caller's line could not be opened, "" for a line of the
+// door's standard input and output (the FOSSIL warning covers that).
+std::string unopened_line_message(const LineTarget& target, int port) {
+  const std::string com = " for COM" + std::to_string(port);
+  switch (target.kind) {
+    case LineTarget::Kind::device:
+      return "Cannot open " + target.path + com +
+             ": check COMDEVICE in sonx.ctl and the device's permissions";
+    case LineTarget::Kind::descriptor:
+      return "Cannot use descriptor " + std::to_string(target.fd) + com +
+             ": check COMDEVICE in sonx.ctl or the handle in DOOR32.SYS";
+    case LineTarget::Kind::stdio:
+      break;
+  }
+  return {};
+}
+
+// A serial device or descriptor that could not be opened (a wrong COMDEVICE, a missing
+// adapter, no permission, a socket the BBS did not pass) leaves the port with a harmless link
+// and no carrier, so the session ends at its first carrier watch; the sysop is told here which
+// line it was and where it is set. The FOSSIL driver answers its initialisation only when the
+// port's line opened, so an unready port means the same for it.
+void check_caller_line() {
+  const int port = door_info.com_port;
+  if (port < 1 || port > uart_device_count) return;
+  const bool opened = door_info.use_fossil ? serial_port_ready() : uart_device_has_line(port - 1);
+  if (opened) return;
+  const std::string message = unopened_line_message(door_caller_line_target(), port);
+  if (message.empty()) return;
+  report_setup_error(message);
+  // Shown on the sysop's screen only so far; repeated once the screen is gone.
+  if (monitor_active()) program_note_for_stderr("ERROR: " + message);
+}
+
 }  // namespace
 
 void door_session_reset() {
@@ -164,6 +200,7 @@ void door_start(std::string_view config_file_name) {
     serial_open(door_info.com_port);
     serial_set_baud(door_info.baud_rate);
     state.link_opened = true;
+    check_caller_line();
     if (door_info.use_fossil && !serial_port_ready()) {
       crt_write_line();
       crt_write_line("Fossil was not initialized properly! You should change to INTERNAL");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host_line.h"
 #include "platform/program.h"
 #include "platform/video.h"
 #include "session/door_input.h"
@@ -16,8 +17,9 @@ namespace {
 class DoorStartTest : public SessionTest {
  protected:
   ~DoorStartTest() override { program_reset(); }
-  const char* door_sys = "COM1:\r\n\r\n\r\n\r\n38400\r\n\r\n\r\n\r\n\r\njohn smith\r\n\r\n\r\n\r\n\r\n"
-                         "100\r\n\r\n\r\n\r\n45\r\nGR\r\n";
+  const char* door_sys =
+      "COM1:\r\n\r\n\r\n\r\n38400\r\n\r\n\r\n\r\n\r\njohn smith\r\n\r\n\r\n\r\n\r\n"
+      "100\r\n\r\n\r\n\r\n45\r\nGR\r\n";
 };
 
 TEST_F(DoorStartTest, QuestionMarkShowsTheHelpAndEnds) {
@@ -75,8 +77,7 @@ TEST_F(DoorStartTest, TallModeKeepsTheStatusLineOnTheLastRow) {
     door_start("sonx.ctl");
     door_set_display_name("Sonavex Version 2.1");
     door_read_key();
-    EXPECT_NE(test_machine().local_row(50).find("Sonavex Version 2.1 - Node 1"),
-              std::string::npos);
+    EXPECT_NE(test_machine().local_row(50).find("Sonavex Version 2.1 - Node 1"), std::string::npos);
     EXPECT_EQ(test_machine().local_row(25), "");
   });
 }
@@ -87,6 +88,74 @@ TEST_F(DoorStartTest, LocalSessionTouchesNoLine) {
   EXPECT_EQ(machine.line.opens, 0);
   EXPECT_FALSE(machine.local_find("Fossil was not initialized"));
 }
+
+// A line that cannot be opened: for a serial device or an inherited descriptor the sysop is told
+// which and where it is set; start-up goes on (the FOSSIL warning as well under that driver) and
+// the session ends at its first carrier watch.
+struct UnopenedLine {
+  const char* config;
+  const char* drop_name;
+  std::string drop_text;
+  const char* error;  // nullptr: no error, the FOSSIL warning instead
+};
+
+void PrintTo(const UnopenedLine& c, std::ostream* out) {
+  *out << c.config;
+}
+
+class UnopenedLineTest : public DoorStartTest,
+                         public ::testing::WithParamInterface<UnopenedLine> {};
+
+TEST_P(UnopenedLineTest, TellsTheSysopOrWarns) {
+  const UnopenedLine& c = GetParam();
+  host_line_set_opener([](const LineTarget&) { return std::unique_ptr<HostLine>(); });
+  machine.files.put("sonx.ctl", c.config);
+  machine.files.put(c.drop_name, c.drop_text);
+  std::string screen;
+  bool returned = false;
+  ::testing::internal::CaptureStderr();
+  const int code = run([&] {
+    door_start("sonx.ctl");
+    returned = true;
+    screen = machine.local_text();
+  });
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(screen.find("Fossil was not initialized properly!") != std::string::npos,
+            std::string_view(c.config).find("INTERNAL") == std::string_view::npos)
+      << screen;
+  if (c.error != nullptr) {
+    EXPECT_NE(errors.find(std::string(c.error) + "\n"), std::string::npos) << errors;
+  } else {
+    EXPECT_EQ(errors.find("ERROR:"), std::string::npos) << errors;
+  }
+}
+
+std::string door_sys_on(const char* port) {
+  return port + std::string("\r\n\r\n\r\n\r\n38400\r\n\r\n\r\n\r\n\r\njohn smith\r\n");
+}
+
+const char door32_on_descriptor_9[] = "2\r\n9\r\n115200\r\nBBS\r\n1\r\nJane Doe\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnopenedLineTest,
+    ::testing::Values(
+        UnopenedLine{"BBSTYPE DOORSYS\r\nINTERNAL\r\n", "DOOR.SYS", door_sys_on("COM1:"),
+                     "ERROR: Cannot open /dev/ttyS0 for COM1: check COMDEVICE in sonx.ctl and "
+                     "the device's permissions"},
+        UnopenedLine{"BBSTYPE DOORSYS\r\nCOMDEVICE 2 /dev/ttyUSB7\r\n", "DOOR.SYS",
+                     door_sys_on("COM2:"),
+                     "ERROR: Cannot open /dev/ttyUSB7 for COM2: check COMDEVICE in sonx.ctl and "
+                     "the device's permissions"},
+        UnopenedLine{"BBSTYPE DOOR32\r\n", "DOOR32.SYS", door32_on_descriptor_9,
+                     "ERROR: Cannot use descriptor 9 for COM1: check COMDEVICE in sonx.ctl or "
+                     "the handle in DOOR32.SYS"},
+        UnopenedLine{"BBSTYPE DOORSYS\r\nINTERNAL\r\nCOMDEVICE 1 FD 5\r\n", "DOOR.SYS",
+                     door_sys_on("COM1:"),
+                     "ERROR: Cannot use descriptor 5 for COM1: check COMDEVICE in sonx.ctl or "
+                     "the handle in DOOR32.SYS"},
+        UnopenedLine{"BBSTYPE DOORSYS\r\n", "DOOR.SYS", door_sys_on("COM1:"), nullptr}));
 
 }  // namespace
 }  // namespace sonavex

@@ -226,7 +226,10 @@ class Uart : public LineBridge {
     return value;
   }
 
+  // The modem lines are live on the chip: reading the register looks at the line now, so a
+  // carrier lost while the door was only sending is seen at the next read, not after a wait.
   std::uint8_t read_modem_status() {
+    refresh_modem();
     std::uint8_t value = static_cast<std::uint8_t>(r_.modem_lines | r_.modem_deltas);
     r_.modem_deltas = 0;
     update_irq();

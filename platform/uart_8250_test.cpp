@@ -73,6 +73,14 @@ TEST_F(Uart8250Test, DivisorLatchAndLineControlBecomeTheLineSettings) {
   EXPECT_EQ(in(1), 0);  // the interrupt enable register was not touched
 }
 
+TEST_F(Uart8250Test, ModemStatusShowsTheCarrierAsItIsNowWithoutAWait) {
+  out(4, 0x0B);
+  EXPECT_EQ(in(6) & 0x88, 0x88);  // carrier detect on, its delta from the line opening
+  probe.carrier = false;          // lost while the door only sends
+  EXPECT_EQ(in(6) & 0x88, 0x08);
+  EXPECT_EQ(in(6) & 0x88, 0x00);  // the delta is read once
+}
+
 TEST_F(Uart8250Test, IdentificationReportsTheHighestPendingCause) {
   out(1, 0x0F);
   in(6);  // the deltas of the line opening

@@ -1,9 +1,14 @@
 #include "app/review_record.h"
 
+#include <algorithm>
+
 #include "platform/program.h"
 
 namespace sonavex {
 namespace {
+
+// Whole records a reader takes with one read (21 KB).
+constexpr std::uint64_t records_ahead = 64;
 
 // Field offsets in the record, nothing between the fields.
 constexpr std::size_t offset_title = 0;
@@ -127,18 +132,31 @@ void append_review() {
 }
 
 ReviewReader open_review_reader() {
-  return ReviewReader{file_open(review_file_name, FileMode::read_write)};
+  return ReviewReader{file_open(review_file_name, FileMode::read_write), {}, 0};
 }
 
 bool review_reader_at_end(ReviewReader& reader) {
-  // The size is asked each time, so a review another node appends meanwhile is read as well; a
-  // record counts only once the file holds all of its bytes.
+  // Records read ahead are in the file still: records are only ever added.
+  if (reader.next < reader.ahead.size()) return false;
+  // The size is asked again once those are taken, so a review another node appends meanwhile is
+  // read as well; a record counts only once the file holds all of its bytes.
   return file_position(reader.file) + review_record_size > file_size(reader.file);
 }
 
 void read_next_review(ReviewReader& reader) {
+  if (reader.next >= reader.ahead.size()) {
+    const std::uint64_t size = file_size(reader.file);
+    const std::uint64_t position = file_position(reader.file);
+    const std::uint64_t whole = size > position ? (size - position) / review_record_size : 0;
+    // At least one record is asked for, so a read at the end is run-time error 100 as before.
+    reader.ahead.resize(review_record_size * std::clamp<std::uint64_t>(whole, 1, records_ahead));
+    reader.next = 0;
+    file_read_exact(reader.file, reader.ahead.data(), reader.ahead.size());
+  }
   ReviewBytes bytes{};
-  file_read_exact(reader.file, bytes.data(), bytes.size());
+  std::copy_n(reader.ahead.begin() + static_cast<std::ptrdiff_t>(reader.next), bytes.size(),
+              bytes.begin());
+  reader.next += bytes.size();
   current_review = review_decode(bytes);
 }
 

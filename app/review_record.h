@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/fixed_string.h"
@@ -59,9 +60,12 @@ bool create_review_file(DosFile* file);
 // exclusive lock, and puts it on disk before the lock goes. Failures end the program.
 void append_review_to(DosFile& file, const AlbumReview& review);
 
-// Reading the data file from its first record to its last whole one.
+// Reading the data file from its first record to its last whole one, up to 64 whole records
+// with one read: a list or search of the whole file costs a few calls per 64 reviews.
 struct ReviewReader {
   DosFile file;
+  std::vector<std::uint8_t> ahead;  // records read from the file and not yet taken
+  std::size_t next = 0;             // offset in ahead of the next record
 };
 // Opens the data file at record 0 (for reading and writing, as every opener of it does).
 // Failures end the program with their run-time error code.

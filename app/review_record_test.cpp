@@ -190,6 +190,31 @@ TEST_F(ReviewRecordTest, ReaderSeesWholeRecordsOnlyAtEveryLength) {
   }
 }
 
+// The reader takes records in batches: reviews another node appends while a list or search runs
+// are read all the same, whether they come while a batch is being taken or just after its last.
+TEST_F(ReviewRecordTest, ReaderSeesReviewsAppendedWhileItReads) {
+  put_sample_reviews(70);
+  std::vector<std::string> seen;
+  EXPECT_EQ(run([&] {
+              ReviewReader reader = open_review_reader();
+              while (!review_reader_at_end(reader)) {
+                read_next_review(reader);
+                seen.push_back(current_review.title.str());
+                const int taken = static_cast<int>(seen.size());
+                if (taken == 10 || taken == 71) {
+                  current_review = sample_review(taken == 10 ? 71 : 72);
+                  append_review();
+                }
+              }
+              close_review_reader(reader);
+            }),
+            0);
+  ASSERT_EQ(seen.size(), 72u);
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], "Album " + std::to_string(i + 1));
+  EXPECT_EQ(machine.files.open_count(), 0);
+}
+
 TEST_F(ReviewRecordTest, ReaderOpenFailuresEndWithTheirRuntimeError) {
   EXPECT_EQ(run([] { open_review_reader(); }), 2);
   // Even reading asks for write access to the file.

@@ -1,0 +1,382 @@
+#include "bench/bench_door.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/review_record.h"
+
+namespace sonavex::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int inherited_handle = 5;
+
+std::string dos_lines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) text.append(line).append("\r\n");
+  return text;
+}
+
+// DOOR.SYS of a remote caller on COM1 at 115200 bit/s with ANSI graphics and an hour left.
+std::string door_sys_text() {
+  return dos_lines({"COM1:",
+                    "115200",
+                    "8",
+                    "1",
+                    "115200",
+                    "Y",
+                    "Y",
+                    "Y",
+                    "Y",
+                    "John Public",
+                    "Springfield",
+                    "555-0100",
+                    "555-0101",
+                    "SECRET",
+                    "110",
+                    "12",
+                    "01/01/26",
+                    "3600",
+                    "60",
+                    "GR",
+                    "25",
+                    "N",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "",
+                    ""});
+}
+
+// DOOR32.SYS of a telnet caller (comm type 2) on the inherited handle, node 1.
+std::string door32_sys_text() {
+  return dos_lines({"2", std::to_string(inherited_handle), "115200", "Mystic BBS", "12", "Jane Doe",
+                    "JD", "100", "60", "1", "1"});
+}
+
+AlbumReview generated_review(int number, bool last) {
+  const std::string n = std::to_string(number);
+  AlbumReview review;
+  // Titles and artists of varying length, so the list's columns carry varying padding.
+  review.title = "Album " + n + std::string(static_cast<std::size_t>(number % 23), '.');
+  review.artist = "Artist of Record " + std::to_string(number % 977);
+  review.label = "Label " + std::to_string(number % 61);
+  review.year = std::to_string(1960 + number % 40);
+  review.category = "Progressive";
+  review.rating = "Above Par";
+  review.comment_line_1 = "Generated review number " + n + ": a steady record with two fine sides.";
+  review.comment_line_2 = last ? std::string(needle) + " closes the file." : "Nothing more.";
+  review.entered_by = "JOHN PUBLIC";
+  return review;
+}
+
+void place(int from, int to) {
+  if (from == to) {
+    fcntl(to, F_SETFD, 0);
+  } else {
+    dup2(from, to);
+  }
+}
+
+void set_nonblocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+}  // namespace
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+ScratchDir::ScratchDir() {
+  std::string pattern = "/tmp/sonavex-bench-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string ScratchDir::file(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+void ScratchDir::write(std::string_view name, std::string_view text) const {
+  std::ofstream(file(name), std::ios::binary) << text;
+}
+
+bool ScratchDir::exists(std::string_view name) const {
+  std::error_code ignored;
+  return fs::exists(file(name), ignored);
+}
+
+void write_review_file(const std::string& path, int count) {
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 1; i <= count; ++i) {
+    const ReviewBytes bytes = review_encode(generated_review(i, i == count));
+    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+}
+
+const char* line_kind_name(LineKind kind) {
+  switch (kind) {
+    case LineKind::stdio_socket:
+      return "socket pair as stdio";
+    case LineKind::inherited_socket:
+      return "inherited telnet socket";
+    case LineKind::pty_terminal:
+      return "pty as controlling tty";
+    case LineKind::pty_device:
+      return "pty device, INTERNAL";
+  }
+  return "?";
+}
+
+Door::Door(const std::string& door_path, const ScratchDir& dir, LineKind kind) : kind_(kind) {
+  start(door_path, dir);
+}
+
+Door::~Door() {
+  if (!exit_code_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  hang_up();
+  for (int fd : {pidfd_, stderr_fd_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+std::string_view Door::enter() const {
+  return kind_ == LineKind::inherited_socket ? std::string_view("\r\0", 2) : "\r";
+}
+
+void Door::start(const std::string& door_path, const ScratchDir& dir) {
+  const std::string directory = dir.path();
+  const bool door32 = kind_ == LineKind::inherited_socket;
+  dir.write(door32 ? "DOOR32.SYS" : "DOOR.SYS", door32 ? door32_sys_text() : door_sys_text());
+  std::string ctl = door32 ? "BBSTYPE DOOR32\r\n" : "BBSTYPE DOORSYS\r\n";
+  int line[2] = {-1, -1};  // [0] the caller's end, [1] the door's
+  if (kind_ == LineKind::stdio_socket || kind_ == LineKind::inherited_socket) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) {
+      throw std::runtime_error("socketpair failed");
+    }
+  } else if (kind_ == LineKind::pty_device) {
+    line[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char slave[128];
+    if (line[0] < 0 || grantpt(line[0]) != 0 || unlockpt(line[0]) != 0 ||
+        ptsname_r(line[0], slave, sizeof slave) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    ctl += dos_lines({"COMDEVICE 1 " + std::string(slave), "INTERNAL"});
+  }
+  dir.write("sonx.ctl", ctl);
+  char* const argv[] = {const_cast<char*>(door_path.c_str()), nullptr};
+
+  started_ = Clock::now();
+  if (kind_ == LineKind::pty_terminal) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&caller_fd_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(directory.c_str()) != 0) _exit(126);
+      execv(argv[0], argv);
+      _exit(127);
+    }
+    if (caller_fd_ >= 0) fcntl(caller_fd_, F_SETFD, FD_CLOEXEC);
+  } else {
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const bool on_stdio = kind_ == LineKind::stdio_socket;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();  // no controlling terminal: the door takes no terminal for the sysop's
+      place(on_stdio ? line[1] : null_fd, STDIN_FILENO);
+      place(on_stdio ? line[1] : null_fd, STDOUT_FILENO);
+      place(err[1], STDERR_FILENO);
+      if (kind_ == LineKind::inherited_socket) place(line[1], inherited_handle);
+      if (chdir(directory.c_str()) != 0) _exit(126);
+      execv(argv[0], argv);
+      _exit(127);
+    }
+    close(null_fd);
+    close(err[1]);
+    if (line[1] >= 0) close(line[1]);
+    caller_fd_ = line[0];
+    stderr_fd_ = err[0];
+    set_nonblocking(stderr_fd_);
+  }
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  set_nonblocking(caller_fd_);
+  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+}
+
+bool Door::send(std::string_view bytes) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  while (!bytes.empty()) {
+    if (caller_fd_ < 0 || line_closed_ || Clock::now() > deadline) return false;
+    const ssize_t n = write(caller_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return false;
+    } else {
+      pump(1);  // the door may wait for its output to be read before it reads again
+    }
+  }
+  return true;
+}
+
+bool Door::pump(int ms) {
+  if (caller_fd_ < 0 || line_closed_) return false;
+  pollfd polled{caller_fd_, POLLIN, 0};
+  if (poll(&polled, 1, ms) <= 0) return true;
+  char buffer[65536];
+  bool took = false;
+  for (;;) {
+    const ssize_t n = read(caller_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      if (!first_byte_) first_byte_ = Clock::now();
+      received_.append(buffer, static_cast<std::size_t>(n));
+      took = true;
+      continue;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EINTR && errno != EIO)) {
+      line_closed_ = true;
+      return took;
+    }
+    // A pty master reads EIO while no one has the slave open: before the door opens it and
+    // after it has closed it. Whether the door has gone is for wait_exit to tell.
+    if (errno == EIO && !took && ms > 0) poll(nullptr, 0, 1);
+    return true;
+  }
+}
+
+bool Door::wait_for(std::string_view text, std::size_t from, int ms) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+  std::size_t scan = from;
+  for (;;) {
+    if (received_.find(text, scan) != std::string::npos) return true;
+    if (received_.size() >= text.size()) scan = std::max(from, received_.size() - text.size());
+    const int left = static_cast<int>(ms_between(Clock::now(), deadline));
+    if (left <= 0 || !pump(std::min(left, 100))) {
+      return received_.find(text, scan) != std::string::npos;
+    }
+  }
+}
+
+bool Door::reach_menu() {
+  // The title picture may break its prompt across two of its pieces, after "Please Pres".
+  if (!wait_for("[ENTER]", 0)) return false;
+  const std::size_t mark = received_.size();
+  return send(enter()) && wait_for("Please Type a command letter", mark);
+}
+
+void Door::hang_up() {
+  if (caller_fd_ >= 0) close(caller_fd_);
+  caller_fd_ = -1;
+}
+
+std::optional<int> Door::wait_exit(int ms) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (!exit_code_) {
+    int status = 0;
+    if (wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
+      ended_ = Clock::now();
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    read_stderr();
+    const int left = static_cast<int>(ms_between(Clock::now(), deadline));
+    if (left <= 0) break;
+    if (pidfd_ >= 0) {
+      pollfd polled{pidfd_, POLLIN, 0};
+      poll(&polled, 1, left);  // readable the moment the process ends
+    } else {
+      poll(nullptr, 0, 1);
+    }
+  }
+  read_stderr();
+  return exit_code_;
+}
+
+const std::string& Door::stderr_text() {
+  read_stderr();
+  return stderr_;
+}
+
+void Door::read_stderr() {
+  if (stderr_fd_ < 0) return;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(stderr_fd_, buffer, sizeof buffer)) > 0) {
+    stderr_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+ProcessSample sample_process(pid_t pid) {
+  ProcessSample s;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  // schedstat's first field is the time on the CPU in nanoseconds, far finer than clock ticks.
+  std::ifstream schedstat(proc + "/schedstat");
+  long long on_cpu_ns = 0;
+  if (schedstat >> on_cpu_ns) s.cpu_seconds = static_cast<double>(on_cpu_ns) / 1e9;
+  std::ifstream status(proc + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    for (std::string_view key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+      if (line.rfind(key, 0) == 0) s.wakeups += std::atol(line.c_str() + key.size());
+    }
+  }
+  return s;
+}
+
+pid_t spawn_program(const std::vector<std::string>& argv, int in_fd, int out_fd) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(in_fd >= 0 ? in_fd : null_fd, STDIN_FILENO);
+    dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+double median_of(std::vector<double>& values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double best_of(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+}  // namespace sonavex::bench

@@ -1,0 +1,142 @@
+#pragma once
+// The door as a BBS runs it, for the whole-program benchmark: a scratch directory with sonx.ctl,
+// the drop file and a data file of reviews, the door started on one of the kinds of line Linux
+// BBSes hand a native door, and the benchmark on the caller's end of that line.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sonavex::bench {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds from one time point to another.
+double ms_between(Clock::time_point from, Clock::time_point to);
+
+// A fresh directory under /tmp, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The full path of a file in the directory.
+  std::string file(std::string_view name) const;
+  // Writes (or replaces) the file.
+  void write(std::string_view name, std::string_view text) const;
+  bool exists(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// The text that occurs in the last review of a generated data file and nowhere else.
+constexpr std::string_view needle = "Quetzalcoatl Sunrise";
+
+// Writes count reviews to path in the data file's record encoding; only the last holds needle.
+void write_review_file(const std::string& path, int count);
+
+// The kinds of line a Linux BBS gives a native door.
+enum class LineKind {
+  stdio_socket,      // a socket pair as standard input and output (DOOR.SYS, FOSSIL on STDIO)
+  inherited_socket,  // DOOR32.SYS comm type 2: a telnet socket inherited as descriptor 5
+  pty_terminal,      // a pseudo-terminal as standard I/O and controlling terminal (DOOR.SYS)
+  pty_device,        // a pseudo-terminal slave opened by path as COM1, INTERNAL UART driver
+};
+constexpr LineKind line_kinds[] = {LineKind::stdio_socket, LineKind::inherited_socket,
+                                   LineKind::pty_terminal, LineKind::pty_device};
+// A short name of the kind for the figures.
+const char* line_kind_name(LineKind kind);
+
+// The node's monitor socket; the door removes it on its way out.
+constexpr std::string_view monitor_socket = "sonavex-node1.sock";
+// What the door writes to standard error when the caller hangs up.
+constexpr std::string_view carrier_line = "Carrier Dropped, returning to BBS.";
+
+// One door process with the benchmark as its caller.
+class Door {
+ public:
+  // Writes sonx.ctl and the drop file for kind into dir and starts door_path there.
+  Door(const std::string& door_path, const ScratchDir& dir, LineKind kind);
+  // Kills the door if it still runs.
+  ~Door();
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+
+  pid_t pid() const { return pid_; }
+  LineKind kind() const { return kind_; }
+  Clock::time_point started() const { return started_; }
+  // The caller's Enter on this line (a telnet client sends CR NUL).
+  std::string_view enter() const;
+
+  // The caller's end of the line (-1 after the hang-up).
+  int line_fd() const { return caller_fd_; }
+  // Sends the bytes, reading what arrives meanwhile; false when the line is gone.
+  bool send(std::string_view bytes);
+  // Reads what has arrived, waiting up to ms for the first of it; false once the line closed.
+  bool pump(int ms);
+  // Waits until text arrives at or after offset from; false at the deadline or the line's end.
+  bool wait_for(std::string_view text, std::size_t from, int ms = 20000);
+  // Everything received so far.
+  const std::string& received() const { return received_; }
+  // Forgets what was received (the offsets start again at 0).
+  void forget() { received_.clear(); }
+  // The time the first byte arrived, if one has.
+  std::optional<Clock::time_point> first_byte() const { return first_byte_; }
+
+  // From the first byte to the main menu: Enter at the title screen's prompt.
+  bool reach_menu();
+  // Hangs up: closes the caller's end of the line.
+  void hang_up();
+
+  // Waits up to ms for the door to end: its exit code (128 + n after signal n) and the time.
+  std::optional<int> wait_exit(int ms);
+  Clock::time_point ended() const { return ended_; }
+  // The door's resource use, filled once it has ended (ru_maxrss in kilobytes).
+  const rusage& usage() const { return usage_; }
+  // What the door wrote to standard error so far (empty where stderr is the pty).
+  const std::string& stderr_text();
+
+ private:
+  void start(const std::string& door_path, const ScratchDir& dir);
+  void read_stderr();
+
+  LineKind kind_;
+  pid_t pid_ = -1;
+  int pidfd_ = -1;
+  int caller_fd_ = -1;
+  int stderr_fd_ = -1;
+  bool line_closed_ = false;
+  Clock::time_point started_;
+  Clock::time_point ended_;
+  std::optional<Clock::time_point> first_byte_;
+  std::optional<int> exit_code_;
+  rusage usage_{};
+  std::string received_;
+  std::string stderr_;
+};
+
+// CPU time and wake-ups (voluntary and involuntary context switches) of a process so far.
+struct ProcessSample {
+  double cpu_seconds = 0;
+  long wakeups = 0;
+};
+ProcessSample sample_process(pid_t pid);
+
+// Starts the program (looked up on PATH) with in_fd and out_fd as its standard input and output
+// (-1: /dev/null) and standard error on /dev/null; -1 when it cannot be started.
+pid_t spawn_program(const std::vector<std::string>& argv, int in_fd, int out_fd);
+
+// The median of the values (sorted in place); 0 for none.
+double median_of(std::vector<double>& values);
+double best_of(const std::vector<double>& values);
+
+}  // namespace sonavex::bench

@@ -1,0 +1,74 @@
+// The whole door as today's BBSes run it, on every kind of line they hand a native door: one
+// caller's visit from the title screen to Q, the new review on disk afterwards, exit code 0.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/acceptance_lines.h"
+#include "tests/caller_visit.h"
+#include "tests/door_process.h"
+
+namespace sonavex::e2e {
+namespace {
+
+struct LineKind {
+  const char* name;
+  LineSetUp set_up;
+  bool needs_telnet;  // the caller runs Debian's telnet client
+};
+
+void PrintTo(const LineKind& kind, std::ostream* out) {
+  *out << kind.name;
+}
+
+const LineKind line_kinds[] = {
+    {"pty_door_sys_52_lines_lf", set_up_pty_door_sys, false},
+    {"pty_door32_comm_type_0", set_up_pty_door32_stdio, false},
+    {"socket_door32_comm_type_2", set_up_socket_door32_handle, false},
+    {"lower_case_crlf_door32", set_up_lower_case_door32, false},
+    {"dorinfo_node_2", set_up_dorinfo_node_2, false},
+    {"telnet_client_door32", set_up_telnet_door32, true},
+    {"telnet_client_comdevice_fd", set_up_telnet_comdevice, true},
+    {"serial_pty_internal_uart", set_up_serial_pty_internal, false},
+};
+
+class AcceptanceVisit : public ::testing::TestWithParam<LineKind> {};
+
+TEST_P(AcceptanceVisit, CallerEntersListsDisplaysSearchesAndQuits) {
+  if (GetParam().needs_telnet && access(telnet_client_path, X_OK) != 0) {
+    GTEST_SKIP() << telnet_client_path << " is missing (Debian package telnet)";
+  }
+  LineSession s;
+  ASSERT_NO_FATAL_FAILURE(GetParam().set_up(s));
+  ASSERT_TRUE(s.caller.wait_for_screen("Please Press [ENTER]")) << "no title screen:\n"
+                                                                << s.caller.screen().text() << "\n"
+                                                                << s.door->stderr_text();
+  EXPECT_TRUE(s.dir.exists("sonavex-node" + std::to_string(s.node) + ".sock"))
+      << "the door did not take node " << s.node;
+
+  ASSERT_NO_FATAL_FAILURE(run_caller_visit(s.caller, s.who)) << s.door->stderr_text();
+  EXPECT_EQ(s.door->wait_exit(), 0) << s.door->stderr_text();
+  if (s.client) {
+    EXPECT_TRUE(s.client->wait_exit().has_value()) << "telnet still holds the connection";
+  }
+
+  std::size_t size = 0;
+  const std::vector<StoredReview> reviews = read_stored_reviews(s.dir.file("sonavex.dat"), &size);
+  EXPECT_EQ(size, 660u) << "the seed review and the new one, whole";
+  ASSERT_EQ(reviews.size(), 2u);
+  EXPECT_EQ(reviews[0].entered_by, "KESTRA! Tessmark");
+  EXPECT_EQ(reviews[1], expected_stored_review(s.who));
+  EXPECT_FALSE(s.dir.exists("sonavex-node" + std::to_string(s.node) + ".sock"));
+  s.caller.pump(50);
+  EXPECT_EQ(sanitizer_report(s.door->stderr_text()), "");
+  EXPECT_EQ(sanitizer_report(s.caller.received()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, AcceptanceVisit, ::testing::ValuesIn(line_kinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sonavex::e2e

@@ -220,9 +220,9 @@ void set_up_lower_case_door32(LineSession& s) {
   start_with_stdio(s, pair[1]);
 }
 
-void set_up_dorinfo_node_2(LineSession& s) {
-  s.dir.write("sonx.ctl", dos_lines({"BBSTYPE QUICK"}));
-  s.dir.write("dorinfo2.def", dorinfo_text("\r\n"));
+void set_up_dorinfo_node_2(LineSession& s, std::string_view bbs_type, std::string_view file_name) {
+  s.dir.write("sonx.ctl", dos_lines({"BBSTYPE " + std::string(bbs_type)}));
+  s.dir.write(file_name, dorinfo_text("\r\n"));
   s.who.entered_by = "JANE ROE";
   s.node = 2;
   start_on_pty(s, {"/N2"});

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tests/caller_visit.h"
 #include "tests/door_process.h"
@@ -37,8 +38,10 @@ void set_up_pty_door32_stdio(LineSession& session);
 void set_up_socket_door32_handle(LineSession& session);
 // CR LF door32.sys in lower case, the caller on a socket pair as standard input and output.
 void set_up_lower_case_door32(LineSession& session);
-// CR LF dorinfo2.def for node 2 (/N2, BBSTYPE QUICK) on a pseudo-terminal.
-void set_up_dorinfo_node_2(LineSession& session);
+// CR LF DORINFO2.DEF under the file name given, for node 2 (/N2 and the BBSTYPE given: QUICK or
+// RBBS), on a pseudo-terminal.
+void set_up_dorinfo_node_2(LineSession& session, std::string_view bbs_type,
+                           std::string_view file_name);
 // Debian's telnet client connected to the test's listener; the accepted socket is the door's
 // DOOR32.SYS comm type 2 handle.
 void set_up_telnet_door32(LineSession& session);

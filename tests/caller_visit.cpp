@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -9,12 +10,25 @@
 namespace sonavex::e2e {
 namespace {
 
-// Fails the test unless the screen shows every text, each within the deadline.
+// Fails the test unless the screen shows every text, all of them within one deadline.
 void expect_screen(CallerEnd& caller, std::initializer_list<std::string_view> texts) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(patient_ms);
   for (std::string_view text : texts) {
-    EXPECT_TRUE(caller.wait_for_screen(text)) << "the screen lacks \"" << text << "\":\n"
-                                              << caller.screen().text();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    EXPECT_TRUE(caller.wait_for_screen(text, left > 0 ? static_cast<int>(left) : 0))
+        << "the screen lacks \"" << text << "\":\n"
+        << caller.screen().text();
   }
+}
+
+// Fails the test unless the question's row ends in the answer as typed, shown once.
+void expect_answered(CallerEnd& caller, const std::string& question, const std::string& typed) {
+  int column = 0, row = 0;
+  ASSERT_TRUE(caller.screen().find(question, &column, &row)) << caller.screen().text();
+  EXPECT_EQ(caller.screen().row(row).substr(static_cast<std::size_t>(column - 1)),
+            question + typed);
 }
 
 // Types keys and waits for text among the bytes that answer them: a prompt is written in one
@@ -39,6 +53,11 @@ void enter_the_review(CallerEnd& caller, const VisitCaller& who) {
   ASSERT_NO_FATAL_FAILURE(answer(caller, r.title + enter, "Who is the Recording Artist      : "));
   ASSERT_NO_FATAL_FAILURE(answer(caller, r.artist + enter, "What label in the album on       : "));
   ASSERT_NO_FATAL_FAILURE(answer(caller, r.label + enter, "What year was the ablum recorded : "));
+  // Each key is echoed once, by the door: neither the line (a terminal's echo, a telnet
+  // client's local echo) nor the door echoes it twice.
+  expect_answered(caller, "What is the name of the album    : ", r.title);
+  expect_answered(caller, "Who is the Recording Artist      : ", r.artist);
+  expect_answered(caller, "What label in the album on       : ", r.label);
   ASSERT_NO_FATAL_FAILURE(
       answer(caller, r.year + enter, "Please Enter the Code for the Album Classification : "));
   expect_screen(caller, {"Country", "Dance/Club Music", "Instrumental/Vocal", "Other"});

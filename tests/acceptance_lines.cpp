@@ -197,7 +197,7 @@ void set_up_socket_door32_handle(LineSession& s) {
   s.dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
   s.dir.write("DOOR32.SYS", door32_sys_text(2, door_handle, 60, 3));
   s.who.entered_by = "JANE DOE";
-  s.who.enter = std::string("\r\0", 2);  // a telnet peer's Enter
+  s.who.enter = "\r\n";  // a telnet peer's New Line (Debian's client sends CR NUL)
   s.node = 3;
   LoopbackListener listener;
   ASSERT_NE(listener.port, 0) << "no listener on 127.0.0.1";

@@ -34,7 +34,7 @@ void set_up_pty_door_sys(LineSession& session);
 // DOOR32.SYS with comm type 0 and handle -1, LF line ends, on such a pseudo-terminal.
 void set_up_pty_door32_stdio(LineSession& session);
 // DOOR32.SYS comm type 2 naming the handle of an accepted TCP connection the door inherits; the
-// test is a telnet peer on the other end.
+// test is a telnet peer on the other end whose Enter is CR LF.
 void set_up_socket_door32_handle(LineSession& session);
 // CR LF door32.sys in lower case, the caller on a socket pair as standard input and output.
 void set_up_lower_case_door32(LineSession& session);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -187,10 +188,12 @@ void set_up_pty_door_sys(LineSession& s) {
 
 void set_up_pty_door32_stdio(LineSession& s) {
   s.dir.write("sonx.ctl", "BBSTYPE DOOR32\n");
-  s.dir.write("DOOR32.SYS", lf_only(door32_sys_text(0, -1, 60, 4)));
+  // The BBS writes the drop file into its node's directory and names it with /P.
+  ASSERT_EQ(mkdir(s.dir.file("node4").c_str(), 0700), 0);
+  s.dir.write("node4/DOOR32.SYS", lf_only(door32_sys_text(0, -1, 60, 4)));
   s.who.entered_by = "JANE DOE";
   s.node = 4;
-  start_on_pty(s);
+  start_on_pty(s, {"/N4", "/P" + s.dir.file("node4") + "/"});
 }
 
 void set_up_socket_door32_handle(LineSession& s) {

@@ -31,7 +31,8 @@ using LineSetUp = void (*)(LineSession& session);
 // DOOR.SYS of 52 lines (JOHN PUBLIC on COM1, ANSI, 60 minutes) with LF line ends, on a
 // pseudo-terminal that is the door's standard input, output and controlling terminal.
 void set_up_pty_door_sys(LineSession& session);
-// DOOR32.SYS with comm type 0 and handle -1, LF line ends, on such a pseudo-terminal.
+// DOOR32.SYS with comm type 0 and handle -1, LF line ends, in the node's directory named by /P,
+// on such a pseudo-terminal.
 void set_up_pty_door32_stdio(LineSession& session);
 // DOOR32.SYS comm type 2 naming the handle of an accepted TCP connection the door inherits; the
 // test is a telnet peer on the other end whose Enter is CR LF.

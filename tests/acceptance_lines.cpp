@@ -108,18 +108,24 @@ void start_on_pty(LineSession& s, std::vector<std::string> args = {}) {
   s.caller.attach(s.door->take_pty_master());
 }
 
+// The BBS passes the door a descriptor of the caller's socket and keeps its own.
+void keep_bbs_line(LineSession& s, int fd) {
+  s.bbs_line.fd = fd;
+  s.bbs_line_flags = fcntl(fd, F_GETFL);
+}
+
 void start_with_stdio(LineSession& s, int fd) {
   DoorLaunch launch;
   launch.stdin_fd = launch.stdout_fd = fd;
+  keep_bbs_line(s, fd);
   s.door.emplace(s.dir, launch);
-  close(fd);
 }
 
 void start_with_handle(LineSession& s, int fd) {
   DoorLaunch launch;
   launch.inherited = {{door_handle, fd}};
+  keep_bbs_line(s, fd);
   s.door.emplace(s.dir, launch);
-  close(fd);
 }
 
 // A TCP listener of the test's on 127.0.0.1, on a port the kernel picks.
@@ -176,6 +182,10 @@ int connect_telnet_client(LineSession& s, const LoopbackListener& listener) {
 }
 
 }  // namespace
+
+HeldFd::~HeldFd() {
+  if (fd >= 0) close(fd);
+}
 
 void set_up_pty_door_sys(LineSession& s) {
   s.dir.write("sonx.ctl", "BBSTYPE DOORSYS\n");

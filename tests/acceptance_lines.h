@@ -15,12 +15,25 @@ namespace sonavex::e2e {
 // Where Debian's telnet client is.
 constexpr const char* telnet_client_path = "/usr/bin/telnet";
 
+// A descriptor of the test's, closed with it.
+struct HeldFd {
+  int fd = -1;
+  HeldFd() = default;
+  ~HeldFd();
+  HeldFd(const HeldFd&) = delete;
+  HeldFd& operator=(const HeldFd&) = delete;
+};
+
 // One door on one line, with the caller's end and what the caller needs to drive it.
 struct LineSession {
   DoorDirectory dir;
   CallerEnd caller;
   std::optional<DoorProcess> door;
   std::optional<PtyProgram> client;  // the caller's telnet client, where there is one
+  // The BBS's own descriptor of the caller's socket, which it keeps while the door runs and
+  // takes back afterwards, and its file status flags before the door started.
+  HeldFd bbs_line;
+  int bbs_line_flags = 0;
   VisitCaller who;
   int node = 1;  // the node the door should take, named in its socket's name
 };

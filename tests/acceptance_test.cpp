@@ -1,11 +1,13 @@
 // The whole door as today's BBSes run it, on every kind of line they hand a native door: one
 // caller's visit from the title screen to Q, the new review on disk afterwards, exit code 0.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "tests/acceptance_lines.h"
 #include "tests/caller_visit.h"
@@ -38,6 +40,21 @@ const LineKind line_kinds[] = {
     {"serial_pty_internal_uart", set_up_serial_pty_internal, false},
 };
 
+// The BBS takes the caller's socket back once the door has ended: its own descriptor keeps the
+// file status flags it had (they belong to the open file it shares with the door) and still
+// reaches the caller, whose telnet client ends when the BBS closes the connection.
+void take_the_line_back(LineSession& s) {
+  EXPECT_EQ(fcntl(s.bbs_line.fd, F_GETFL), s.bbs_line_flags) << "file status flags changed";
+  const std::string_view back = "\r\nBack at the BBS.\r\n";
+  ASSERT_EQ(write(s.bbs_line.fd, back.data(), back.size()), static_cast<ssize_t>(back.size()));
+  EXPECT_TRUE(s.caller.wait_for_screen("Back at the BBS.")) << s.caller.screen().text();
+  close(s.bbs_line.fd);
+  s.bbs_line.fd = -1;
+  if (s.client) {
+    EXPECT_TRUE(s.client->wait_exit().has_value()) << "telnet still holds the connection";
+  }
+}
+
 class AcceptanceVisit : public ::testing::TestWithParam<LineKind> {};
 
 TEST_P(AcceptanceVisit, CallerEntersListsDisplaysSearchesAndQuits) {
@@ -54,8 +71,8 @@ TEST_P(AcceptanceVisit, CallerEntersListsDisplaysSearchesAndQuits) {
 
   ASSERT_NO_FATAL_FAILURE(run_caller_visit(s.caller, s.who)) << s.door->stderr_text();
   EXPECT_EQ(s.door->wait_exit(), 0) << s.door->stderr_text();
-  if (s.client) {
-    EXPECT_TRUE(s.client->wait_exit().has_value()) << "telnet still holds the connection";
+  if (s.bbs_line.fd >= 0) {
+    ASSERT_NO_FATAL_FAILURE(take_the_line_back(s));
   }
 
   std::size_t size = 0;

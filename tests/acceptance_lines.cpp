@@ -106,6 +106,7 @@ void start_on_pty(LineSession& s, std::vector<std::string> args = {}) {
   launch.args = std::move(args);
   s.door.emplace(s.dir, launch);
   s.caller.attach(s.door->take_pty_master());
+  s.door_on_pty = true;
 }
 
 // The BBS passes the door a descriptor of the caller's socket and keeps its own.

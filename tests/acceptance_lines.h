@@ -34,6 +34,7 @@ struct LineSession {
   // takes back afterwards, and its file status flags before the door started.
   HeldFd bbs_line;
   int bbs_line_flags = 0;
+  bool door_on_pty = false;  // the caller's end is the master of the door's own terminal
   VisitCaller who;
   int node = 1;  // the node the door should take, named in its socket's name
 };

@@ -2,10 +2,13 @@
 // caller's visit from the title screen to Q, the new review on disk afterwards, exit code 0.
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -55,6 +58,34 @@ void take_the_line_back(LineSession& s) {
   }
 }
 
+// The modes of the door's terminal, read through the master: the door's settings while it runs,
+// and once it has ended the ones the BBS gave it.
+struct TerminalModes {
+  tcflag_t input = 0, output = 0, control = 0, local = 0;
+  bool operator==(const TerminalModes&) const = default;
+};
+
+void PrintTo(const TerminalModes& m, std::ostream* out) {
+  *out << std::oct << "iflag " << m.input << " oflag " << m.output << " cflag " << m.control
+       << " lflag " << m.local << std::dec;
+}
+
+TerminalModes terminal_modes(int fd) {
+  termios mode{};
+  if (tcgetattr(fd, &mode) != 0) return {};
+  return {mode.c_iflag, mode.c_oflag, mode.c_cflag, mode.c_lflag};
+}
+
+// What a new pseudo-terminal starts with, as the door's was made.
+TerminalModes new_terminal_modes() {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+  const TerminalModes modes = terminal_modes(master);
+  close(slave);
+  close(master);
+  return modes;
+}
+
 class AcceptanceVisit : public ::testing::TestWithParam<LineKind> {};
 
 TEST_P(AcceptanceVisit, CallerEntersListsDisplaysSearchesAndQuits) {
@@ -68,11 +99,19 @@ TEST_P(AcceptanceVisit, CallerEntersListsDisplaysSearchesAndQuits) {
                                                                 << s.door->stderr_text();
   EXPECT_TRUE(s.dir.exists("sonavex-node" + std::to_string(s.node) + ".sock"))
       << "the door did not take node " << s.node;
+  if (s.door_on_pty) {
+    EXPECT_EQ(terminal_modes(s.caller.fd()).local & (ICANON | ECHO | ISIG), 0u)
+        << "the door's terminal is not raw while it runs";
+  }
 
   ASSERT_NO_FATAL_FAILURE(run_caller_visit(s.caller, s.who)) << s.door->stderr_text();
   EXPECT_EQ(s.door->wait_exit(), 0) << s.door->stderr_text();
   if (s.bbs_line.fd >= 0) {
     ASSERT_NO_FATAL_FAILURE(take_the_line_back(s));
+  }
+  if (s.door_on_pty) {
+    EXPECT_EQ(terminal_modes(s.caller.fd()), new_terminal_modes())
+        << "the door's terminal is not as the BBS gave it";
   }
 
   std::size_t size = 0;

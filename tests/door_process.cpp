@@ -337,6 +337,53 @@ void DoorProcess::read_stderr() {
   }
 }
 
+PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env) {
+  std::vector<std::string> argv_texts = {path};
+  argv_texts.insert(argv_texts.end(), args.begin(), args.end());
+  std::vector<std::string> env_texts = door_environment(env);
+  std::vector<char*> argv = pointers(argv_texts);
+  std::vector<char*> envp = pointers(env_texts);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  pid_ = forkpty(&master_fd_, nullptr, nullptr, &size);
+  if (pid_ == 0) {
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
+}
+
+PtyProgram::~PtyProgram() {
+  if (!wait_exit(0)) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_fd_ >= 0) close(master_fd_);
+}
+
+int PtyProgram::take_pty_master() {
+  const int fd = master_fd_;
+  master_fd_ = -1;
+  return fd;
+}
+
+std::optional<int> PtyProgram::wait_exit(int ms) {
+  const std::int64_t deadline = now_ms() + ms;
+  while (!exit_code_) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (now_ms() >= deadline) break;
+    poll(nullptr, 0, 2);
+  }
+  return exit_code_;
+}
+
 SysopView::~SysopView() {
   if (fd_ >= 0) close(fd_);
 }

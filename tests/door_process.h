@@ -129,6 +129,31 @@ class DoorProcess {
   std::string stderr_;
 };
 
+// Another program of the test's (a caller's client) run on a new pseudo-terminal of 80 x 25 that
+// is its controlling terminal and standard input, output and error.
+class PtyProgram {
+ public:
+  // Starts the program at path with the arguments and the NAME=value settings in its
+  // environment; throws when it cannot fork.
+  PtyProgram(const std::string& path, const std::vector<std::string>& args,
+             const std::vector<std::string>& env = {});
+  // Kills the program if it is still running.
+  ~PtyProgram();
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  // The pseudo-terminal's master, handed over once; -1 afterwards.
+  int take_pty_master();
+  // Waits up to ms for the program to end: its exit code (128 + n after signal n), or nothing
+  // while it still runs.
+  std::optional<int> wait_exit(int ms = patient_ms);
+
+ private:
+  pid_t pid_ = -1;
+  int master_fd_ = -1;
+  std::optional<int> exit_code_;
+};
+
 // The door's local screen as a sysop's monitor sees it on the node's socket.
 class SysopView {
  public:

@@ -106,6 +106,7 @@ void allow_stderr_notes() {
 
 void door_session_reset() {
   state = StartState{};
+  clock_set_delay_watch(nullptr);
   door_output_reset();
   door_input_reset();
   door_time_reset();
@@ -164,6 +165,8 @@ void door_start(std::string_view config_file_name) {
     serial_open(door_info.com_port);
     serial_set_baud(door_info.baud_rate);
     state.link_opened = true;
+    // A pause waits for no key, where the carrier is watched: it watches for itself.
+    clock_set_delay_watch(door_check_carrier);
     if (door_info.use_fossil && !serial_port_ready()) {
       crt_write_line();
       crt_write_line("Fossil was not initialized properly! You should change to INTERNAL");
@@ -188,6 +191,7 @@ LineTarget door_caller_line_target() {
 }
 
 void door_exit() {
+  clock_set_delay_watch(nullptr);
   if (!door_info.is_local && state.link_opened) {
     // The last output goes out without the watch: an end in the middle of the exit would cut
     // the exit short.

@@ -97,5 +97,37 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalAtRandomMoments,
                                            SignalCase{"hangup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The door's pause after its banner waits for no key: a caller who hangs up then, or the BBS's
+// signal then, still ends the door within a second rather than after the pause.
+struct PauseEnding {
+  const char* name;
+  int signal;  // 0: the caller hangs up
+};
+
+class EndDuringTheStartUpPause : public ::testing::TestWithParam<PauseEnding> {};
+
+TEST_P(EndDuringTheStartUpPause, EndsTheDoorWithinASecond) {
+  VisitDoor visit(CallerLine::socket, prepared_reviews(visit_reviews));
+  ASSERT_TRUE(visit.caller.wait_for_bytes("Complied on Monday August 31st 1992"));
+  if (GetParam().signal == 0) {
+    visit.hang_up();
+  } else {
+    visit.send_signal(GetParam().signal);
+  }
+  long took = 0;
+  EXPECT_EQ(visit.wait_end(&took), 0);
+  EXPECT_LT(took, end_limit_ms) << "ms from the end of the banner to the end of the door";
+  EXPECT_TRUE(visit.left_clean_after_signal());
+  std::vector<AlbumReview> records;
+  ASSERT_TRUE(read_whole_records(visit.dir, &records));
+  EXPECT_EQ(records.size(), static_cast<std::size_t>(visit_reviews));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EndDuringTheStartUpPause,
+                         ::testing::Values(PauseEnding{"hang_up", 0},
+                                           PauseEnding{"terminate", SIGTERM},
+                                           PauseEnding{"hangup_signal", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace sonavex::e2e

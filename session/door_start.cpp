@@ -82,6 +82,11 @@ void offer_sysop_socket() {
 // watched: such a caller cannot hold the node past the time.
 void watch_while_sending() {
   door_check_carrier();
+  // The time-limit line would wait behind the output that does not move, for the line's whole
+  // stall limit: like the last output at the exit, it waits a few seconds at most.
+  if (door_time_left() < 1) {
+    host_line_set_stall_limit(std::min(host_line_stall_limit(), exit_stall_ms));
+  }
   door_check_time();
 }
 

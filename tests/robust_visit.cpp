@@ -285,15 +285,15 @@ std::string VisitDoor::door_output() {
   return caller.received();
 }
 
-::testing::AssertionResult VisitDoor::left_clean_after_signal() {
+::testing::AssertionResult VisitDoor::left_clean() {
   if (dir.exists("sonavex-node1.sock")) {
     return ::testing::AssertionFailure() << "the sysop's socket is left behind";
   }
   const std::string report = sanitizer_report(door_output());
   if (!report.empty()) return ::testing::AssertionFailure() << report;
-  if (line_ == CallerLine::pty) {
+  if (line_ == CallerLine::pty && caller.fd() >= 0) {
     termios after{};
-    if (caller.fd() < 0 || tcgetattr(caller.fd(), &after) != 0) {
+    if (tcgetattr(caller.fd(), &after) != 0) {
       return ::testing::AssertionFailure() << "the terminal's settings cannot be read";
     }
     if (after.c_iflag != before_.c_iflag || after.c_oflag != before_.c_oflag ||

@@ -95,10 +95,10 @@ class VisitDoor {
   // still runs after patient_ms.
   std::optional<int> wait_end(long* took_ms);
 
-  // After the end: the caller's terminal settings are those it had before the door took it (a
-  // pseudo-terminal whose master the test still holds), the sysop's socket is gone, and no
-  // sanitizer complained on the door's standard error.
-  ::testing::AssertionResult left_clean_after_signal();
+  // After the end: the sysop's socket is gone, no sanitizer complained on the door's standard
+  // error, and a pseudo-terminal whose master the test still holds (no hang-up) has the
+  // settings it had before the door took it.
+  ::testing::AssertionResult left_clean();
   // What the door wrote to standard error, or, on a pseudo-terminal, to the caller.
   std::string door_output();
 

@@ -40,7 +40,7 @@ TEST_P(VisitOnLine, WholeVisitEndsWithTheReviewStoredAndTheTerminalRestored) {
   const std::size_t last = scripted_visit().size() - 1;
   ASSERT_TRUE(visit.play(0, last));
   EXPECT_EQ(visit.door->wait_exit(), 0) << visit.door_output();
-  EXPECT_TRUE(visit.left_clean_after_signal());
+  EXPECT_TRUE(visit.left_clean());
   expect_records(visit, last);
 }
 

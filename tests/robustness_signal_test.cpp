@@ -1,7 +1,7 @@
-// The BBS ends the door with SIGTERM or SIGHUP at a moment of its own choosing: at a random
-// step of the scripted visit, a random few milliseconds after the caller's keys, so in the
-// middle of output as often as at a prompt. The door ends within a second with exit code 0,
-// the data file holds whole records only, and a pseudo-terminal it ran on has its settings
+// The BBS ends the door with SIGTERM or SIGHUP at a moment of its own choosing, or the caller
+// hangs up: at a random step of the scripted visit, a random few milliseconds after the caller's
+// keys, so in the middle of output as often as at a prompt. The door ends within a second with exit
+// code 0, the data file holds whole records only, and a pseudo-terminal it ran on has its settings
 // back. The moments come from a seed, printed with every failure; SONAVEX_ROBUST_SEED=n
 // repeats a run.
 
@@ -41,7 +41,7 @@ void let_the_door_run(CallerEnd& caller, int ms) {
 
 struct SignalCase {
   const char* name;
-  int number;
+  int number;  // 0: the caller hangs up instead
 };
 
 class SignalAtRandomMoments : public ::testing::TestWithParam<SignalCase> {};
@@ -71,12 +71,16 @@ TEST_P(SignalAtRandomMoments, EndsTheDoorWithinASecondLeavingWholeRecords) {
       ASSERT_TRUE(visit.send_keys(step));
     }
     let_the_door_run(visit.caller, delay);
-    visit.send_signal(GetParam().number);
+    if (GetParam().number == 0) {
+      visit.hang_up();
+    } else {
+      visit.send_signal(GetParam().number);
+    }
     long took = 0;
     const std::optional<int> code = visit.wait_end(&took);
     EXPECT_EQ(code, 0) << visit.door_output();
     EXPECT_LT(took, end_limit_ms) << "ms from the signal to the end";
-    EXPECT_TRUE(visit.left_clean_after_signal());
+    EXPECT_TRUE(visit.left_clean());
 
     std::vector<AlbumReview> records;
     ASSERT_TRUE(read_whole_records(visit.dir, &records));
@@ -94,7 +98,8 @@ TEST_P(SignalAtRandomMoments, EndsTheDoorWithinASecondLeavingWholeRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtRandomMoments,
                          ::testing::Values(SignalCase{"terminate", SIGTERM},
-                                           SignalCase{"hangup", SIGHUP}),
+                                           SignalCase{"hangup", SIGHUP},
+                                           SignalCase{"caller_hangs_up", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The door's pause after its banner waits for no key: a caller who hangs up then, or the BBS's
@@ -117,7 +122,7 @@ TEST_P(EndDuringTheStartUpPause, EndsTheDoorWithinASecond) {
   long took = 0;
   EXPECT_EQ(visit.wait_end(&took), 0);
   EXPECT_LT(took, end_limit_ms) << "ms from the end of the banner to the end of the door";
-  EXPECT_TRUE(visit.left_clean_after_signal());
+  EXPECT_TRUE(visit.left_clean());
   std::vector<AlbumReview> records;
   ASSERT_TRUE(read_whole_records(visit.dir, &records));
   EXPECT_EQ(records.size(), static_cast<std::size_t>(visit_reviews));

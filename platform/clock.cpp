@@ -47,6 +47,7 @@ class LinuxClock : public Clock {
 
 LinuxClock linux_clock;
 Clock* installed = nullptr;
+void (*delay_watch)() = nullptr;
 
 }  // namespace
 
@@ -67,10 +68,15 @@ std::int64_t clock_monotonic_ms() {
 void clock_delay(std::uint32_t ms) {
   const std::int64_t deadline = clock_monotonic_ms() + ms;
   for (;;) {
+    if (delay_watch != nullptr) delay_watch();
     std::int64_t left = deadline - clock_monotonic_ms();
     if (left <= 0) break;
     events_wait(static_cast<int>(left));
   }
+}
+
+void clock_set_delay_watch(void (*watch)()) {
+  delay_watch = watch;
 }
 
 }  // namespace sonavex

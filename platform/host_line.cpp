@@ -18,6 +18,7 @@ constexpr int default_stall_limit_ms = 120 * 1000;
 HostLineOpener opener;
 void (*wait_hook)() = nullptr;
 std::int64_t last_hook_ms = 0;
+bool hook_running = false;
 int stall_limit_ms = default_stall_limit_ms;
 
 }  // namespace
@@ -34,6 +35,7 @@ void host_line_reset() {
   opener = nullptr;
   wait_hook = nullptr;
   last_hook_ms = 0;
+  hook_running = false;
   stall_limit_ms = default_stall_limit_ms;
 }
 
@@ -50,9 +52,18 @@ void host_line_wait_for_room() {
 
 void host_line_hook_if_due() {
   std::int64_t now = clock_monotonic_ms();
-  if (now - last_hook_ms < hook_interval_ms) return;
+  // Never inside itself: what the hook writes may wait for room too.
+  if (hook_running || now - last_hook_ms < hook_interval_ms) return;
   last_hook_ms = now;
-  if (wait_hook != nullptr) wait_hook();
+  if (wait_hook == nullptr) return;
+  hook_running = true;
+  try {
+    wait_hook();
+  } catch (...) {
+    hook_running = false;  // the hook ended the program
+    throw;
+  }
+  hook_running = false;
 }
 
 void host_line_set_stall_limit(int ms) {

@@ -63,7 +63,8 @@ using HostLineOpener = std::function<std::unique_ptr<HostLine>(const LineTarget&
 void host_line_set_opener(HostLineOpener opener);
 
 // Sets the procedure run about once a second while output waits for room (the session watches
-// the time limit and the carrier there; it may end the program). nullptr: none.
+// the time limit and the carrier there; it may end the program). It never runs inside itself.
+// nullptr: none.
 void host_line_set_wait_hook(void (*hook)());
 // One round of waiting for room: waits for events until the hook is due (at most a second),
 // then runs the hook when a second has passed since it last ran.

@@ -84,6 +84,11 @@ void offer_sysop_socket() {
 // watched: such a caller cannot hold the node past the time.
 void watch_while_sending() {
   door_check_carrier();
+  // The time-limit line would wait behind the output that does not move, for the line's whole
+  // stall limit: like the last output at the exit, it waits a few seconds at most.
+  if (door_time_left() < 1) {
+    host_line_set_stall_limit(std::min(host_line_stall_limit(), exit_stall_ms));
+  }
   door_check_time();
 }
 
@@ -142,6 +147,7 @@ void check_caller_line() {
 
 void door_session_reset() {
   state = StartState{};
+  clock_set_delay_watch(nullptr);
   door_output_reset();
   door_input_reset();
   door_time_reset();
@@ -207,6 +213,9 @@ void door_start(std::string_view config_file_name) {
       crt_write_line("communications routines.");
       clock_delay(1000);
     }
+    // A pause waits for no key, where the carrier is watched: it watches for itself. (The
+    // messages above about the line are let stand their time first.)
+    clock_set_delay_watch(door_check_carrier);
   }
   door_set_selected_colors(door_normal_foreground(), door_normal_background());
   door_set_foreground(door_normal_foreground());
@@ -225,6 +234,7 @@ LineTarget door_caller_line_target() {
 }
 
 void door_exit() {
+  clock_set_delay_watch(nullptr);
   if (!door_info.is_local && state.link_opened) {
     // The last output goes out without the watch: an end in the middle of the exit would cut
     // the exit short.

@@ -108,6 +108,7 @@ TestMachine::~TestMachine() {
   com_reset();
   file_system_install(nullptr);
   clock_install(nullptr);
+  clock_set_delay_watch(nullptr);
   speaker_install(nullptr);
   host_line_reset();
   events_reset();
@@ -131,6 +132,7 @@ void TestMachine::reset() {
   sent_taken_ = 0;
   file_system_install(&files);
   clock_install(&services_->clock);
+  clock_set_delay_watch(nullptr);
   speaker_install(&services_->speaker);
   host_line_reset();
   host_line_set_opener([this](const LineTarget& target) -> std::unique_ptr<HostLine> {

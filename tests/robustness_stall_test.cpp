@@ -1,0 +1,73 @@
+// A caller who stops reading in the middle of a long list cannot hold the node past the end of
+// his time: the caller types the list's page answers ahead and then reads nothing, so the door's
+// output fills the line and waits for room, page after page of reviews still to come. The time
+// limit of one real minute ends it all the same (CTest label "slow").
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/robust_visit.h"
+
+namespace sonavex::e2e {
+namespace {
+
+// Enough reviews that the typed-ahead page answers never reach the end of the list.
+constexpr int list_reviews = 4000;
+constexpr int typed_pages = 300;
+
+TEST(SlowStalledList, TimeLimitEndsTheDoorInTheMiddleOfTheList) {
+  DoorDirectory dir;
+  write_data_file(dir, prepared_reviews(list_reviews));
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"}));
+  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  for (int fd : pair) {
+    const int smallest = 1;  // the kernel makes it its minimum: a few kilobytes on the line
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+  }
+  DoorLaunch launch;
+  launch.stdin_fd = launch.stdout_fd = pair[1];
+  const SteadyClock::time_point started = SteadyClock::now();
+  DoorProcess door(dir, launch);
+  close(pair[1]);
+  CallerEnd caller;
+  caller.attach(pair[0]);
+  ASSERT_TRUE(play_steps(caller, scripted_visit(), 0, 1));  // the title, then the menu
+
+  // "b" and an Enter for every page's pause, without reading any of it.
+  const std::string keys = "b" + std::string(typed_pages, '\r');
+  std::size_t sent = 0;
+  while (sent < keys.size() && ms_since(started) < patient_ms) {
+    pollfd out{caller.fd(), POLLOUT, 0};
+    if (poll(&out, 1, 100) <= 0) continue;
+    const ssize_t n = write(caller.fd(), keys.data() + sent, keys.size() - sent);
+    if (n > 0) sent += static_cast<std::size_t>(n);
+  }
+  ASSERT_EQ(sent, keys.size()) << "the door took no keys";
+  ASSERT_TRUE(wait_for_output_stall(caller, door)) << "the door's output did not stall";
+
+  const std::optional<int> code = door.wait_exit(200 * 1000);
+  const long took = ms_since(started);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(door.stderr_text().find("(*** Time limit exceeded ***)"), std::string::npos)
+      << door.stderr_text();
+  EXPECT_GE(took, 59000);
+  EXPECT_LT(took, 70000) << "ms from the start to the end";
+  EXPECT_EQ(sanitizer_report(door.stderr_text()), "");
+
+  // What the line held: the list, stopped short of its end.
+  ASSERT_TRUE(caller.wait_for_close());
+  EXPECT_NE(caller.received().find("Reviewed Album List"), std::string::npos);
+  EXPECT_EQ(caller.received().find("End of Reviews!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sonavex::e2e

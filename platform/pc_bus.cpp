@@ -64,10 +64,10 @@ int next_request() {
   return -1;
 }
 
-// Runs a handler as the CPU does for an interrupt: flags and registers saved, interrupts
-// disabled inside, both put back on return (IRET), also when the handler ends the program.
-void call_with_saved_state(InterruptHandler handler) {
-  CpuRegisters copy = cpu_registers();
+// Runs a handler as the CPU does for an interrupt, on the given registers with interrupts
+// disabled; the flag and the registers in use are put back on return (IRET), also when the
+// handler ends the program.
+void run_handler(InterruptHandler handler, CpuRegisters& registers) {
   struct Saved {
     CpuRegisters* registers = state.registers;
     bool interrupt_flag = state.interrupt_flag;
@@ -76,9 +76,15 @@ void call_with_saved_state(InterruptHandler handler) {
       state.interrupt_flag = interrupt_flag;
     }
   } saved;
-  state.registers = &copy;
+  state.registers = &registers;
   state.interrupt_flag = false;
   if (handler != nullptr) handler();
+}
+
+// A hardware interrupt leaves the interrupted code's registers as they were.
+void call_with_saved_state(InterruptHandler handler) {
+  CpuRegisters copy = cpu_registers();
+  run_handler(handler, copy);
 }
 
 void deliver_pending() {
@@ -192,22 +198,8 @@ CpuRegisters& cpu_registers() {
 }
 
 void cpu_intr(std::uint8_t number, CpuRegisters& registers) {
-  InterruptHandler handler = state.vectors[number];
-  {
-    // INT clears the interrupt flag; IRET puts the caller's back. The handler works on the
-    // caller's registers, which is what it leaves in them on return.
-    struct Restore {
-      CpuRegisters* registers = state.registers;
-      bool flag = state.interrupt_flag;
-      ~Restore() {
-        state.registers = registers;
-        state.interrupt_flag = flag;
-      }
-    } restore;
-    state.registers = &registers;
-    state.interrupt_flag = false;
-    if (handler != nullptr) handler();
-  }
+  // The handler works on the caller's registers: what it leaves in them is the call's result.
+  run_handler(state.vectors[number], registers);
   deliver_pending();
 }
 

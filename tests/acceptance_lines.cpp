@@ -21,12 +21,6 @@ namespace {
 // The descriptor number a BBS gives the caller's socket in the door.
 constexpr int door_handle = 5;
 
-std::string joined(std::initializer_list<std::string_view> lines, std::string_view end) {
-  std::string text;
-  for (std::string_view line : lines) text.append(line).append(end);
-  return text;
-}
-
 // The same text with LF line ends, as a Linux BBS writes its files.
 std::string lf_only(std::string text) {
   std::string out;
@@ -38,66 +32,66 @@ std::string lf_only(std::string text) {
 
 // The 52 lines of the full DOOR.SYS layout, as today's BBSes write it.
 std::string door_sys_52(std::string_view end) {
-  return joined({"COM1:",
-                 "115200",
-                 "8",
-                 "1",
-                 "115200",
-                 "Y",
-                 "Y",
-                 "Y",
-                 "Y",
-                 "John Public",
-                 "Springfield, IL",
-                 "555-0100",
-                 "555-0101",
-                 "SECRET",
-                 "110",
-                 "12",
-                 "01/01/26",
-                 "3600",
-                 "60",
-                 "GR",
-                 "25",
-                 "N",
-                 "1,2,3",
-                 "1",
-                 "12/31/99",
-                 "12",
-                 "Z",
-                 "0",
-                 "0",
-                 "0",
-                 "9999",
-                 "01/01/70",
-                 "/srv/bbs/main/",
-                 "/srv/bbs/gen/",
-                 "Sysop Person",
-                 "JP",
-                 "00:00",
-                 "Y",
-                 "N",
-                 "Y",
-                 "7",
-                 "0",
-                 "01/01/26",
-                 "12:55",
-                 "12:00",
-                 "9999",
-                 "0",
-                 "0",
-                 "0",
-                 "",
-                 "0",
-                 "0"},
-                end);
+  return joined_lines({"COM1:",
+                       "115200",
+                       "8",
+                       "1",
+                       "115200",
+                       "Y",
+                       "Y",
+                       "Y",
+                       "Y",
+                       "John Public",
+                       "Springfield, IL",
+                       "555-0100",
+                       "555-0101",
+                       "SECRET",
+                       "110",
+                       "12",
+                       "01/01/26",
+                       "3600",
+                       "60",
+                       "GR",
+                       "25",
+                       "N",
+                       "1,2,3",
+                       "1",
+                       "12/31/99",
+                       "12",
+                       "Z",
+                       "0",
+                       "0",
+                       "0",
+                       "9999",
+                       "01/01/70",
+                       "/srv/bbs/main/",
+                       "/srv/bbs/gen/",
+                       "Sysop Person",
+                       "JP",
+                       "00:00",
+                       "Y",
+                       "N",
+                       "Y",
+                       "7",
+                       "0",
+                       "01/01/26",
+                       "12:55",
+                       "12:00",
+                       "9999",
+                       "0",
+                       "0",
+                       "0",
+                       "",
+                       "0",
+                       "0"},
+                      end);
 }
 
 // DORINFOn.DEF of JANE ROE on COM1 at 115200 bit/s with ANSI colour and 60 minutes.
 std::string dorinfo_text(std::string_view end) {
-  return joined({"THE NOT-YET-NAMED BBS", "SYSOP", "PERSON", "COM1", "115200 BAUD,N,8,1", "0",
-                 "Jane", "Roe", "Springfield", "2", "100", "60"},
-                end);
+  return joined_lines({"THE NOT-YET-NAMED BBS", "SYSOP", "PERSON", "COM1", "115200 BAUD,N,8,1", "0",
+                       "Jane", "Roe", "Springfield", "2", "100", "60"},
+                      end);
 }
 
 void start_on_pty(LineSession& s, std::vector<std::string> args = {}) {

@@ -1,8 +1,6 @@
 #include "tests/door_process.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,18 +9,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
-extern char** environ;
 
 namespace sonavex::e2e {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -45,118 +36,24 @@ short poll_in(int fd, int ms) {
   return n > 0 ? polled.revents : 0;
 }
 
-// The test's environment with the launch's settings in place of its own.
-std::vector<std::string> door_environment(const std::vector<std::string>& settings) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text = *entry;
-    bool replaced = false;
-    for (const std::string& setting : settings) {
-      const std::size_t name_end = setting.find('=') + 1;
-      if (text.substr(0, name_end) == std::string_view(setting).substr(0, name_end)) {
-        replaced = true;
-      }
+// Looks every 2 ms, for up to ms, whether the child has ended, keeping its exit code once it
+// has; meanwhile runs between the looks.
+template <typename Meanwhile>
+void wait_child(pid_t pid, std::optional<int>& exit_code, int ms, Meanwhile meanwhile) {
+  const std::int64_t deadline = now_ms() + ms;
+  while (!exit_code) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      exit_code = exit_code_of(status);
+      break;
     }
-    if (!replaced) env.emplace_back(text);
-  }
-  env.insert(env.end(), settings.begin(), settings.end());
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> list;
-  for (std::string& text : texts) list.push_back(text.data());
-  list.push_back(nullptr);
-  return list;
-}
-
-// In the child between fork and exec: puts from at number to, without the close-on-exec flag.
-void place(int from, int to) {
-  if (from == to) {
-    fcntl(to, F_SETFD, 0);
-  } else {
-    dup2(from, to);
+    meanwhile();
+    if (now_ms() >= deadline) break;
+    poll(nullptr, 0, 2);
   }
 }
 
 }  // namespace
-
-DoorDirectory::DoorDirectory() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/sonavex-door-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-DoorDirectory::~DoorDirectory() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-std::string DoorDirectory::file(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
-
-void DoorDirectory::write(std::string_view name, std::string_view text) const {
-  std::ofstream(file(name), std::ios::binary) << text;
-}
-
-void DoorDirectory::write_marker_script(std::string_view name, std::string_view marker) const {
-  write(name, "#!/bin/sh\necho ran >'" + file(marker) + "'\n");
-  fs::permissions(file(name), fs::perms::owner_all);
-}
-
-bool DoorDirectory::exists(std::string_view name) const {
-  std::error_code ignored;
-  return fs::exists(file(name), ignored);
-}
-
-std::string dos_lines(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) text.append(line).append("\r\n");
-  return text;
-}
-
-std::string door_sys_text(std::string_view port, int minutes) {
-  const std::string time = std::to_string(minutes);
-  const std::string seconds = std::to_string(minutes * 60);
-  return dos_lines({port,
-                    "115200",
-                    "8",
-                    "1",
-                    "115200",
-                    "Y",
-                    "Y",
-                    "Y",
-                    "Y",
-                    "John Public",
-                    "Springfield",
-                    "555-0100",
-                    "555-0101",
-                    "SECRET",
-                    "110",
-                    "12",
-                    "01/01/26",
-                    seconds,
-                    time,
-                    "GR",
-                    "25",
-                    "N",
-                    "",
-                    "",
-                    "",
-                    "",
-                    "",
-                    "",
-                    "",
-                    ""});
-}
-
-std::string door32_sys_text(int comm_type, int handle, int minutes, int node) {
-  return dos_lines({std::to_string(comm_type), std::to_string(handle), "115200", "Mystic BBS", "12",
-                    "Jane Doe", "JD", "100", std::to_string(minutes), "1", std::to_string(node)});
-}
 
 CallerEnd::~CallerEnd() {
   hang_up();
@@ -239,48 +136,10 @@ void CallerEnd::hang_up() {
 }
 
 DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorLaunch& launch) {
-  std::vector<std::string> args = {SONAVEX_DOOR};
-  args.insert(args.end(), launch.args.begin(), launch.args.end());
-  std::vector<std::string> env = door_environment(launch.env);
-  std::vector<char*> argv = pointers(args);
-  std::vector<char*> envp = pointers(env);
-  const std::string directory = dir.path();
-
-  if (launch.on_pty) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = forkpty(&master_fd_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      for (const auto& [number, fd] : launch.inherited) place(fd, number);
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    if (master_fd_ >= 0) fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
-  } else {
-    int err[2];
-    if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const int in = launch.stdin_fd >= 0 ? launch.stdin_fd : null_fd;
-    const int out = launch.stdout_fd >= 0 ? launch.stdout_fd : null_fd;
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      place(in, STDIN_FILENO);
-      place(out, STDOUT_FILENO);
-      place(err[1], STDERR_FILENO);
-      for (const auto& [number, fd] : launch.inherited) place(fd, number);
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    close(null_fd);
-    close(err[1]);
-    stderr_fd_ = err[0];
-    fcntl(stderr_fd_, F_SETFL, O_NONBLOCK);
-  }
-  if (pid_ < 0) throw std::runtime_error("fork failed");
+  const StartedProcess started = start_process(SONAVEX_DOOR, dir.path(), launch);
+  pid_ = started.pid;
+  master_fd_ = started.master_fd;
+  stderr_fd_ = started.stderr_fd;
 }
 
 DoorProcess::~DoorProcess() {
@@ -303,18 +162,7 @@ void DoorProcess::signal(int number) const {
 }
 
 std::optional<int> DoorProcess::wait_exit(int ms) {
-  const std::int64_t deadline = now_ms() + ms;
-  while (!exit_code_) {
-    int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    read_stderr();
-    if (now_ms() >= deadline) break;
-    poll(nullptr, 0, 2);
-  }
+  wait_child(pid_, exit_code_, ms, [this] { read_stderr(); });
   read_stderr();
   return exit_code_;
 }
@@ -339,21 +187,13 @@ void DoorProcess::read_stderr() {
 
 PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& args,
                        const std::vector<std::string>& env) {
-  std::vector<std::string> argv_texts = {path};
-  argv_texts.insert(argv_texts.end(), args.begin(), args.end());
-  std::vector<std::string> env_texts = door_environment(env);
-  std::vector<char*> argv = pointers(argv_texts);
-  std::vector<char*> envp = pointers(env_texts);
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  pid_ = forkpty(&master_fd_, nullptr, nullptr, &size);
-  if (pid_ == 0) {
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
-  fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
+  DoorLaunch launch;
+  launch.args = args;
+  launch.env = env;
+  launch.on_pty = true;
+  const StartedProcess started = start_process(path, "", launch);
+  pid_ = started.pid;
+  master_fd_ = started.master_fd;
 }
 
 PtyProgram::~PtyProgram() {
@@ -371,16 +211,7 @@ int PtyProgram::take_pty_master() {
 }
 
 std::optional<int> PtyProgram::wait_exit(int ms) {
-  const std::int64_t deadline = now_ms() + ms;
-  while (!exit_code_) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (now_ms() >= deadline) break;
-    poll(nullptr, 0, 2);
-  }
+  wait_child(pid_, exit_code_, ms, [] {});
   return exit_code_;
 }
 

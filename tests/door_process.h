@@ -4,50 +4,19 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/testing/vterm_screen.h"
+#include "tests/door_launch.h"
 
 namespace sonavex::e2e {
 
 // How long a test waits for something the door should do at once, on a loaded machine under
 // the sanitizers.
 constexpr int patient_ms = 20000;
-
-// A fresh directory of the test's own, removed with everything in it.
-class DoorDirectory {
- public:
-  DoorDirectory();
-  ~DoorDirectory();
-  DoorDirectory(const DoorDirectory&) = delete;
-  DoorDirectory& operator=(const DoorDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  // The full path of a file in the directory.
-  std::string file(std::string_view name) const;
-  // Writes (or replaces) the file.
-  void write(std::string_view name, std::string_view text) const;
-  // Writes an executable shell script that creates the file marker in the directory when run.
-  void write_marker_script(std::string_view name, std::string_view marker) const;
-  bool exists(std::string_view name) const;
-
- private:
-  std::string path_;
-};
-
-// Lines joined with CR LF, as a DOS editor writes sonx.ctl and a BBS its drop file.
-std::string dos_lines(std::initializer_list<std::string_view> lines);
-// DOOR.SYS of a remote caller JOHN PUBLIC on port ("COM1:") at 115200 bit/s with ANSI graphics,
-// granted the minutes.
-std::string door_sys_text(std::string_view port, int minutes);
-// DOOR32.SYS of caller JANE DOE: comm type, handle, minutes and node.
-std::string door32_sys_text(int comm_type, int handle, int minutes, int node);
 
 // The caller's end of the door's line: what arrives is kept as bytes and shown on an ANSI-BBS
 // terminal of 80 x 25.
@@ -84,19 +53,6 @@ class CallerEnd {
   bool closed_ = false;
   std::string received_;
   VtermScreen screen_;
-};
-
-struct DoorLaunch {
-  std::vector<std::string> args;  // after the program name
-  int stdin_fd = -1;              // -1: /dev/null
-  int stdout_fd = -1;             // -1: /dev/null
-  // Descriptors the door inherits: (number in the door, descriptor of the test).
-  std::vector<std::pair<int, int>> inherited;
-  // NAME=value settings that replace the test's own environment variables.
-  std::vector<std::string> env;
-  // A new pseudo-terminal is the door's standard input, output and error and its controlling
-  // terminal (as a BBS runs a door for a telnet caller); the stdin/stdout settings are unused.
-  bool on_pty = false;
 };
 
 // The door as a process of its own, in a session of its own: without on_pty it has no

@@ -1,0 +1,190 @@
+#include "tests/door_launch.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace sonavex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The test's environment with the launch's settings in place of its own.
+std::vector<std::string> door_environment(const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    bool replaced = false;
+    for (const std::string& setting : settings) {
+      const std::size_t name_end = setting.find('=') + 1;
+      if (text.substr(0, name_end) == std::string_view(setting).substr(0, name_end)) {
+        replaced = true;
+      }
+    }
+    if (!replaced) env.emplace_back(text);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  for (std::string& text : texts) list.push_back(text.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+// In the child between fork and exec: puts from at number to, without the close-on-exec flag.
+void place(int from, int to) {
+  if (from == to) {
+    fcntl(to, F_SETFD, 0);
+  } else {
+    dup2(from, to);
+  }
+}
+
+}  // namespace
+
+DoorDirectory::DoorDirectory(std::string_view prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" +
+                        std::string(prefix) + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+DoorDirectory::~DoorDirectory() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string DoorDirectory::file(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+void DoorDirectory::write(std::string_view name, std::string_view text) const {
+  std::ofstream(file(name), std::ios::binary) << text;
+}
+
+void DoorDirectory::write_marker_script(std::string_view name, std::string_view marker) const {
+  write(name, "#!/bin/sh\necho ran >'" + file(marker) + "'\n");
+  fs::permissions(file(name), fs::perms::owner_all);
+}
+
+bool DoorDirectory::exists(std::string_view name) const {
+  std::error_code ignored;
+  return fs::exists(file(name), ignored);
+}
+
+std::string joined_lines(std::initializer_list<std::string_view> lines, std::string_view end) {
+  std::string text;
+  for (std::string_view line : lines) text.append(line).append(end);
+  return text;
+}
+
+std::string dos_lines(std::initializer_list<std::string_view> lines) {
+  return joined_lines(lines, "\r\n");
+}
+
+std::string door_sys_text(std::string_view port, int minutes) {
+  const std::string time = std::to_string(minutes);
+  const std::string seconds = std::to_string(minutes * 60);
+  return dos_lines({port,
+                    "115200",
+                    "8",
+                    "1",
+                    "115200",
+                    "Y",
+                    "Y",
+                    "Y",
+                    "Y",
+                    "John Public",
+                    "Springfield",
+                    "555-0100",
+                    "555-0101",
+                    "SECRET",
+                    "110",
+                    "12",
+                    "01/01/26",
+                    seconds,
+                    time,
+                    "GR",
+                    "25",
+                    "N",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "",
+                    ""});
+}
+
+std::string door32_sys_text(int comm_type, int handle, int minutes, int node) {
+  return dos_lines({std::to_string(comm_type), std::to_string(handle), "115200", "Mystic BBS", "12",
+                    "Jane Doe", "JD", "100", std::to_string(minutes), "1", std::to_string(node)});
+}
+
+StartedProcess start_process(const std::string& program, const std::string& directory,
+                             const DoorLaunch& launch) {
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> env = door_environment(launch.env);
+  std::vector<char*> argv = pointers(args);
+  std::vector<char*> envp = pointers(env);
+  // In the child after its descriptors are in place.
+  auto exec_in_directory = [&] {
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  };
+
+  StartedProcess started;
+  if (launch.on_pty) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    started.pid = forkpty(&started.master_fd, nullptr, nullptr, &size);
+    if (started.pid == 0) {
+      for (const auto& [number, fd] : launch.inherited) place(fd, number);
+      exec_in_directory();
+    }
+    if (started.master_fd >= 0) fcntl(started.master_fd, F_SETFD, FD_CLOEXEC);
+  } else {
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const int in = launch.stdin_fd >= 0 ? launch.stdin_fd : null_fd;
+    const int out = launch.stdout_fd >= 0 ? launch.stdout_fd : null_fd;
+    started.pid = fork();
+    if (started.pid == 0) {
+      setsid();
+      place(in, STDIN_FILENO);
+      place(out, STDOUT_FILENO);
+      place(err[1], STDERR_FILENO);
+      for (const auto& [number, fd] : launch.inherited) place(fd, number);
+      exec_in_directory();
+    }
+    close(null_fd);
+    close(err[1]);
+    started.stderr_fd = err[0];
+    fcntl(started.stderr_fd, F_SETFL, O_NONBLOCK);
+  }
+  if (started.pid < 0) throw std::runtime_error("fork failed");
+  return started;
+}
+
+int exit_code_of(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace sonavex::e2e

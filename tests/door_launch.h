@@ -1,0 +1,78 @@
+#pragma once
+// The door started as a BBS starts it, without a test framework (the benchmarks use it too): a
+// directory of its own holding sonx.ctl and the drop file, and the door process started there on
+// the descriptors, the pseudo-terminal and the environment the BBS gives it.
+
+#include <sys/types.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sonavex::e2e {
+
+// A fresh directory of the test's own, removed with everything in it.
+class DoorDirectory {
+ public:
+  // Made under $TMPDIR (or /tmp), its name starting with prefix.
+  explicit DoorDirectory(std::string_view prefix = "sonavex-door");
+  ~DoorDirectory();
+  DoorDirectory(const DoorDirectory&) = delete;
+  DoorDirectory& operator=(const DoorDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The full path of a file in the directory.
+  std::string file(std::string_view name) const;
+  // Writes (or replaces) the file.
+  void write(std::string_view name, std::string_view text) const;
+  // Writes an executable shell script that creates the file marker in the directory when run.
+  void write_marker_script(std::string_view name, std::string_view marker) const;
+  bool exists(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// The lines, each followed by end.
+std::string joined_lines(std::initializer_list<std::string_view> lines, std::string_view end);
+// Lines joined with CR LF, as a DOS editor writes sonx.ctl and a BBS its drop file.
+std::string dos_lines(std::initializer_list<std::string_view> lines);
+// DOOR.SYS of a remote caller JOHN PUBLIC on port ("COM1:") at 115200 bit/s with ANSI graphics,
+// granted the minutes.
+std::string door_sys_text(std::string_view port, int minutes);
+// DOOR32.SYS of caller JANE DOE: comm type, handle, minutes and node.
+std::string door32_sys_text(int comm_type, int handle, int minutes, int node);
+
+struct DoorLaunch {
+  std::vector<std::string> args;  // after the program name
+  int stdin_fd = -1;              // -1: /dev/null
+  int stdout_fd = -1;             // -1: /dev/null
+  // Descriptors the door inherits: (number in the door, descriptor of the test).
+  std::vector<std::pair<int, int>> inherited;
+  // NAME=value settings that replace the test's own environment variables.
+  std::vector<std::string> env;
+  // A new pseudo-terminal of 80 x 25 is the door's standard input, output and error and its
+  // controlling terminal (as a BBS runs a door for a telnet caller); the stdin/stdout settings
+  // are unused.
+  bool on_pty = false;
+};
+
+// A started process and the test's ends of its pseudo-terminal and its standard error.
+struct StartedProcess {
+  pid_t pid = -1;
+  int master_fd = -1;  // on_pty: the pseudo-terminal's master (close-on-exec), else -1
+  int stderr_fd = -1;  // not on_pty: a non-blocking pipe from its standard error, else -1
+};
+
+// Starts program as the launch says, in directory (empty: the test's own). Without on_pty it runs
+// in a session of its own with no controlling terminal, so it never takes the terminal the tests
+// run in. Throws when it cannot fork.
+StartedProcess start_process(const std::string& program, const std::string& directory,
+                             const DoorLaunch& launch);
+
+// The exit code of a status from waitpid: 128 + n after signal n.
+int exit_code_of(int status);
+
+}  // namespace sonavex::e2e

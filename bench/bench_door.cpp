@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -11,9 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -22,55 +19,7 @@
 namespace sonavex::bench {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int inherited_handle = 5;
-
-std::string dos_lines(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) text.append(line).append("\r\n");
-  return text;
-}
-
-// DOOR.SYS of a remote caller on COM1 at 115200 bit/s with ANSI graphics and an hour left.
-std::string door_sys_text() {
-  return dos_lines({"COM1:",
-                    "115200",
-                    "8",
-                    "1",
-                    "115200",
-                    "Y",
-                    "Y",
-                    "Y",
-                    "Y",
-                    "John Public",
-                    "Springfield",
-                    "555-0100",
-                    "555-0101",
-                    "SECRET",
-                    "110",
-                    "12",
-                    "01/01/26",
-                    "3600",
-                    "60",
-                    "GR",
-                    "25",
-                    "N",
-                    "",
-                    "",
-                    "",
-                    "",
-                    "",
-                    "",
-                    "",
-                    ""});
-}
-
-// DOOR32.SYS of a telnet caller (comm type 2) on the inherited handle, node 1.
-std::string door32_sys_text() {
-  return dos_lines({"2", std::to_string(inherited_handle), "115200", "Mystic BBS", "12", "Jane Doe",
-                    "JD", "100", "60", "1", "1"});
-}
 
 AlbumReview generated_review(int number, bool last) {
   const std::string n = std::to_string(number);
@@ -88,14 +37,6 @@ AlbumReview generated_review(int number, bool last) {
   return review;
 }
 
-void place(int from, int to) {
-  if (from == to) {
-    fcntl(to, F_SETFD, 0);
-  } else {
-    dup2(from, to);
-  }
-}
-
 void set_nonblocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
@@ -104,30 +45,6 @@ void set_nonblocking(int fd) {
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-ScratchDir::ScratchDir() {
-  std::string pattern = "/tmp/sonavex-bench-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-std::string ScratchDir::file(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
-
-void ScratchDir::write(std::string_view name, std::string_view text) const {
-  std::ofstream(file(name), std::ios::binary) << text;
-}
-
-bool ScratchDir::exists(std::string_view name) const {
-  std::error_code ignored;
-  return fs::exists(file(name), ignored);
 }
 
 void write_review_file(const std::string& path, int count) {
@@ -172,9 +89,12 @@ std::string_view Door::enter() const {
 }
 
 void Door::start(const std::string& door_path, const ScratchDir& dir) {
-  const std::string directory = dir.path();
   const bool door32 = kind_ == LineKind::inherited_socket;
-  dir.write(door32 ? "DOOR32.SYS" : "DOOR.SYS", door32 ? door32_sys_text() : door_sys_text());
+  // DOOR32.SYS of a telnet caller on the inherited handle, node 1; DOOR.SYS of a remote caller
+  // on COM1 with ANSI graphics; each with an hour left.
+  dir.write(
+      door32 ? "DOOR32.SYS" : "DOOR.SYS",
+      door32 ? e2e::door32_sys_text(2, inherited_handle, 60, 1) : e2e::door_sys_text("COM1:", 60));
   std::string ctl = door32 ? "BBSTYPE DOOR32\r\n" : "BBSTYPE DOORSYS\r\n";
   int line[2] = {-1, -1};  // [0] the caller's end, [1] the door's
   if (kind_ == LineKind::stdio_socket || kind_ == LineKind::inherited_socket) {
@@ -188,47 +108,20 @@ void Door::start(const std::string& door_path, const ScratchDir& dir) {
         ptsname_r(line[0], slave, sizeof slave) != 0) {
       throw std::runtime_error("no pseudo-terminal");
     }
-    ctl += dos_lines({"COMDEVICE 1 " + std::string(slave), "INTERNAL"});
+    ctl += e2e::dos_lines({"COMDEVICE 1 " + std::string(slave), "INTERNAL"});
   }
   dir.write("sonx.ctl", ctl);
-  char* const argv[] = {const_cast<char*>(door_path.c_str()), nullptr};
+  e2e::DoorLaunch launch;
+  launch.on_pty = kind_ == LineKind::pty_terminal;
+  if (kind_ == LineKind::stdio_socket) launch.stdin_fd = launch.stdout_fd = line[1];
+  if (kind_ == LineKind::inherited_socket) launch.inherited = {{inherited_handle, line[1]}};
 
   started_ = Clock::now();
-  if (kind_ == LineKind::pty_terminal) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = forkpty(&caller_fd_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      execv(argv[0], argv);
-      _exit(127);
-    }
-    if (caller_fd_ >= 0) fcntl(caller_fd_, F_SETFD, FD_CLOEXEC);
-  } else {
-    int err[2];
-    if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const bool on_stdio = kind_ == LineKind::stdio_socket;
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();  // no controlling terminal: the door takes no terminal for the sysop's
-      place(on_stdio ? line[1] : null_fd, STDIN_FILENO);
-      place(on_stdio ? line[1] : null_fd, STDOUT_FILENO);
-      place(err[1], STDERR_FILENO);
-      if (kind_ == LineKind::inherited_socket) place(line[1], inherited_handle);
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      execv(argv[0], argv);
-      _exit(127);
-    }
-    close(null_fd);
-    close(err[1]);
-    if (line[1] >= 0) close(line[1]);
-    caller_fd_ = line[0];
-    stderr_fd_ = err[0];
-    set_nonblocking(stderr_fd_);
-  }
-  if (pid_ < 0) throw std::runtime_error("fork failed");
+  const e2e::StartedProcess started = e2e::start_process(door_path, dir.path(), launch);
+  pid_ = started.pid;
+  stderr_fd_ = started.stderr_fd;
+  if (line[1] >= 0) close(line[1]);
+  caller_fd_ = launch.on_pty ? started.master_fd : line[0];
   set_nonblocking(caller_fd_);
   pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
@@ -305,7 +198,7 @@ std::optional<int> Door::wait_exit(int ms) {
     int status = 0;
     if (wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
       ended_ = Clock::now();
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      exit_code_ = e2e::exit_code_of(status);
       break;
     }
     read_stderr();

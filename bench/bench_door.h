@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/door_launch.h"
+
 namespace sonavex::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -20,22 +22,9 @@ using Clock = std::chrono::steady_clock;
 double ms_between(Clock::time_point from, Clock::time_point to);
 
 // A fresh directory under /tmp, removed with everything in it.
-class ScratchDir {
+class ScratchDir : public e2e::DoorDirectory {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // The full path of a file in the directory.
-  std::string file(std::string_view name) const;
-  // Writes (or replaces) the file.
-  void write(std::string_view name, std::string_view text) const;
-  bool exists(std::string_view name) const;
-
- private:
-  std::string path_;
+  ScratchDir() : DoorDirectory("sonavex-bench", "/tmp") {}
 };
 
 // The text that occurs in the last review of a generated data file and nowhere else.

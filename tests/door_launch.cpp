@@ -53,10 +53,10 @@ void place(int from, int to) {
 
 }  // namespace
 
-DoorDirectory::DoorDirectory(std::string_view prefix) {
+DoorDirectory::DoorDirectory(std::string_view prefix, std::string_view parent) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" +
-                        std::string(prefix) + "-XXXXXX";
+  if (parent.empty()) parent = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  std::string pattern = std::string(parent) + "/" + std::string(prefix) + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -16,8 +16,8 @@ namespace sonavex::e2e {
 // A fresh directory of the test's own, removed with everything in it.
 class DoorDirectory {
  public:
-  // Made under $TMPDIR (or /tmp), its name starting with prefix.
-  explicit DoorDirectory(std::string_view prefix = "sonavex-door");
+  // Made in parent (empty: $TMPDIR, or /tmp), its name starting with prefix.
+  explicit DoorDirectory(std::string_view prefix = "sonavex-door", std::string_view parent = "");
   ~DoorDirectory();
   DoorDirectory(const DoorDirectory&) = delete;
   DoorDirectory& operator=(const DoorDirectory&) = delete;

@@ -9,40 +9,11 @@
 set -u
 door=$1
 case $door in /*) ;; *) door=$(pwd)/$door ;; esac
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-unset TMUX
-work=$(mktemp -d)
-server="sonavex-door-$$"
-failures=0
-
-tm() { LC_ALL=C.UTF-8 tmux -L "$server" -f "$work/tmux.conf" "$@"; }
+tmux_name=door
 screen() { tm capture-pane -p -t "$run" "$@"; }
+. "$(dirname "$0")/tmux_harness.sh"
+
 bottom_row() { screen | sed -n 25p; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-  echo "FAIL ($run): $*"
-  echo "--- screen:"
-  screen
-  echo "---"
-  failures=$((failures + 1))
-}
-
-# Polls up to 20 seconds for a condition (a command); every 0.1 s.
-wait_until() {
-  i=0
-  while [ $i -lt 200 ]; do
-    "$@" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
 shows() { screen | grep -qF -- "$1"; }
 shows_not() { ! shows "$1"; }
 bottom_shows() { bottom_row | grep -qF -- "$1"; }
@@ -145,8 +116,4 @@ wait_until [ -s "$work/term.pid" ] || fail "no pid of the door"
 kill -TERM "$(cat "$work/term.pid")"
 expect_clean_end
 
-if [ $failures -ne 0 ]; then
-  echo "door terminal test: $failures checks failed"
-  exit 1
-fi
-echo "door terminal test: all checks passed"
+finish "door terminal test"

@@ -7,49 +7,14 @@
 set -u
 demo=$1
 case $demo in /*) ;; *) demo=$(pwd)/$demo ;; esac
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-unset TMUX
-work=$(mktemp -d)
-server="sonavex-monitor-$$"
-failures=0
-
-tm() { LC_ALL=C.UTF-8 tmux -L "$server" -f "$work/tmux.conf" "$@"; }
+tmux_name=monitor
 screen() { tm capture-pane -p -t monitor "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+. "$(dirname "$0")/tmux_harness.sh"
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  screen
-  echo "---"
-  failures=$((failures + 1))
-}
-
-# Waits up to 20 seconds for text on the screen.
-wait_for() {
-  i=0
-  while [ $i -lt 200 ]; do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
-
-wait_file() {
-  i=0
-  while [ $i -lt 200 ]; do
-    [ -e "$1" ] && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
+# Waits up to 20 seconds for text on the screen, or for a file.
+shows() { screen | grep -qF -- "$1"; }
+wait_for() { wait_until shows "$1"; }
+wait_file() { wait_until [ -e "$1" ]; }
 
 # The cursor as x,y,shown (1) or hidden (0).
 cursor() { tm display-message -p -t monitor '#{cursor_x},#{cursor_y},#{cursor_flag}'; }
@@ -141,11 +106,8 @@ fi
 
 # A smaller terminal shows what fits; grown again, it shows the whole screen.
 tm resize-window -t monitor -x 40 -y 12
-i=0
-while [ $i -lt 200 ] && [ "$(screen | sed -n 8p)" != "key 0 35" ]; do
-  sleep 0.1
-  i=$((i + 1))
-done
+row_8_is() { [ "$(screen | sed -n 8p)" = "$1" ]; }
+wait_until row_8_is "key 0 35"
 [ "$(screen | wc -l)" -eq 12 ] && [ "$(screen | sed -n 8p)" = "key 0 35" ] ||
   fail "the top 12 rows on the small terminal"
 expect_screen " Sonavex monitor demo" "title on the small terminal"
@@ -167,8 +129,4 @@ fi
 
 [ "$(cursor_flag)" = 1 ] || fail "cursor left hidden"
 
-if [ $failures -ne 0 ]; then
-  echo "monitor terminal test: $failures checks failed"
-  exit 1
-fi
-echo "monitor terminal test: all checks passed"
+finish "monitor terminal test"

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -301,6 +302,24 @@ bool SysopView::wait_for(std::string_view text, int ms) {
     pump(left_ms(deadline));
   }
   return true;
+}
+
+long ms_since(std::chrono::steady_clock::time_point start) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count());
+}
+
+bool wait_for_output_stall(CallerEnd& caller, DoorProcess& door) {
+  int last = -1, same = 0;
+  for (int round = 0; round < 400 && same < 10; ++round) {
+    int unread = 0;
+    ioctl(caller.fd(), FIONREAD, &unread);
+    same = unread > 0 && unread == last ? same + 1 : 0;
+    last = unread;
+    ::poll(nullptr, 0, 50);  // a sampling interval: the unread bytes are measured, not awaited
+  }
+  return same >= 10 && door.running();
 }
 
 std::string sanitizer_report(std::string_view output) {

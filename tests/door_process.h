@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,6 +141,12 @@ class SysopView {
   std::string cells_;    // rows x 80 characters of the latest screen
   std::string history_;  // the text of every screen seen
 };
+
+// Milliseconds from start until now.
+long ms_since(std::chrono::steady_clock::time_point start);
+// True once the bytes the caller leaves unread stop growing while the door runs: the door waits
+// for room on the line.
+bool wait_for_output_stall(CallerEnd& caller, DoorProcess& door);
 
 // Text of a sanitizer's or the undefined-behaviour checker's report in output, "" when none.
 std::string sanitizer_report(std::string_view output);

@@ -3,9 +3,7 @@
 // the other end. The session from the title screen through the menu, and every way it ends:
 // Q, a hang-up, the BBS's signals, the time limit, also for a caller who has stopped reading.
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,11 +19,6 @@ namespace sonavex::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long ms_since(Clock::time_point start) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 class RemoteSession : public ::testing::Test {
  protected:
@@ -229,20 +222,6 @@ class StalledCaller : public RemoteSession {
     for (int i = 0; i < 8; ++i) keys += "e\r";
     ASSERT_EQ(write(caller.fd(), keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
-
-  // Waits until the bytes the caller leaves unread stop growing: the door, which never pauses
-  // between these screens, waits for room.
-  bool wait_for_stall() {
-    int last = -1, same = 0;
-    for (int round = 0; round < 400 && same < 10; ++round) {
-      int unread = 0;
-      ioctl(caller.fd(), FIONREAD, &unread);
-      same = unread > 0 && unread == last ? same + 1 : 0;
-      last = unread;
-      ::poll(nullptr, 0, 50);
-    }
-    return same >= 10 && door->running();
-  }
 };
 
 struct BackEndCase {
@@ -262,7 +241,7 @@ class StalledCallerOnBackEnd : public StalledCaller,
 // within seconds rather than when the line's two-minute stall limit gives up.
 TEST_P(StalledCallerOnBackEnd, TerminateEndsTheDoorWithinSeconds) {
   ASSERT_NO_FATAL_FAILURE(start_stalled(dos_lines({GetParam().ctl})));
-  ASSERT_TRUE(wait_for_stall()) << "the door's output did not stall";
+  ASSERT_TRUE(wait_for_output_stall(caller, *door)) << "the door's output did not stall";
   const Clock::time_point sent = Clock::now();
   door->signal(SIGTERM);
   EXPECT_EQ(door->wait_exit(30000), 0);
@@ -298,7 +277,7 @@ using SlowStalledCaller = StalledCaller;
 
 TEST_F(SlowStalledCaller, TimeLimitEndsTheDoorSoonAfterTheMinute) {
   ASSERT_NO_FATAL_FAILURE(start_stalled(dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"})));
-  ASSERT_TRUE(wait_for_stall()) << "the door's output did not stall";
+  ASSERT_TRUE(wait_for_output_stall(caller, *door)) << "the door's output did not stall";
   const std::optional<int> code = door->wait_exit(200 * 1000);
   const long took = ms_since(started);
   EXPECT_EQ(code, 0);

@@ -1,8 +1,6 @@
 #include "tests/robust_visit.h"
 
-#include <poll.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,11 +100,6 @@ std::vector<VisitStep> make_visit() {
 }
 
 }  // namespace
-
-long ms_since(SteadyClock::time_point start) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());
-}
 
 const char* caller_line_name(CallerLine line) {
   return line == CallerLine::socket ? "socket" : "pty";
@@ -211,18 +204,6 @@ AlbumReview visit_review(CallerLine line) {
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-bool wait_for_output_stall(CallerEnd& caller, DoorProcess& door) {
-  int last = -1, same = 0;
-  for (int round = 0; round < 400 && same < 10; ++round) {
-    int unread = 0;
-    ioctl(caller.fd(), FIONREAD, &unread);
-    same = unread > 0 && unread == last ? same + 1 : 0;
-    last = unread;
-    ::poll(nullptr, 0, 50);  // a sampling interval: the unread bytes are measured, not awaited
-  }
-  return same >= 10 && door.running();
 }
 
 VisitDoor::VisitDoor(CallerLine line, const std::vector<AlbumReview>& reviews) : line_(line) {

@@ -20,9 +20,6 @@ namespace sonavex::e2e {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Milliseconds from start until now.
-long ms_since(SteadyClock::time_point start);
-
 // The longest a door may take to end after a hang-up or a signal.
 constexpr long end_limit_ms = 1000;
 
@@ -73,9 +70,6 @@ AlbumReview visit_review(CallerLine line);
 // Plays steps from..to (inclusive) of steps: each step's keys, then the wait for its text.
 ::testing::AssertionResult play_steps(CallerEnd& caller, const std::vector<VisitStep>& steps,
                                       std::size_t from, std::size_t to);
-// True once the bytes the caller leaves unread stop growing while the door runs: the door waits
-// for room on the line.
-bool wait_for_output_stall(CallerEnd& caller, DoorProcess& door);
 
 // A door on a line of the given kind, started in a directory of its own with sonx.ctl, the drop
 // file and the data file of the given reviews, the test acting as its caller.

@@ -226,10 +226,6 @@ bool sysop_socket_open(const std::string& path) {
   return true;
 }
 
-bool sysop_socket_attached() {
-  return monitor.fd >= 0;
-}
-
 void sysop_socket_close() {
   monitor.let_go();
   if (state.listen_fd >= 0) {
@@ -239,10 +235,6 @@ void sysop_socket_close() {
   }
   if (!state.path.empty()) unlink(state.path.c_str());
   state.path.clear();
-}
-
-std::string sysop_socket_path() {
-  return state.path;
 }
 
 }  // namespace sonavex

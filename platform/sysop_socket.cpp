@@ -1,6 +1,5 @@
 #include "platform/sysop_socket.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>

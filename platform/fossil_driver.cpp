@@ -121,7 +121,7 @@ class FossilPort : public LineBridge {
   bool bridge_wants_input() const override { return count_ < buffer_.size(); }
   void bridge_hand_over_output() override { hand_over_output(); }
   void bridge_after_wait(bool ready) override {
-    if (ready || bridge_line()->poll_fd() < 0) take_input();
+    if (ready) take_input();
   }
 
  private:

@@ -17,7 +17,6 @@ constexpr std::uint8_t max_function = 0x1B;
 constexpr std::uint8_t revision = 5;
 
 constexpr std::uint8_t status_data_available = 0x01;  // AH
-constexpr std::uint8_t status_overrun = 0x02;         // AH
 constexpr std::uint8_t status_room = 0x20;            // AH
 constexpr std::uint8_t status_output_empty = 0x40;    // AH
 constexpr std::uint8_t status_timeout = 0x80;         // AH, from function 02h
@@ -46,7 +45,6 @@ class FossilPort : public LineBridge {
     bridge_close();
     output_count_ = 0;
     count_ = read_ = 0;
-    overrun_ = false;
     carrier_ = false;
   }
 
@@ -101,16 +99,15 @@ class FossilPort : public LineBridge {
     while (line->wants_write() && line->carrier()) cpu_idle();
   }
 
-  // The status word. Only the status call (03h) looks at the line for new input and carrier;
-  // the status that 00h and 01h return gives the carrier as last seen, so sending a byte costs
-  // no system call.
+  // The status word; AH bit 1 (overrun) is never set, as the line holds what the buffer cannot.
+  // Only the status call (03h) looks at the line for new input and carrier; the status that 00h
+  // and 01h return gives the carrier as last seen, so sending a byte costs no system call.
   std::uint16_t status(bool look_at_line) {
     if (look_at_line) hand_over_output();
     HostLine* line = bridge_line();
     std::uint8_t ah = 0;
     std::uint8_t al = status_always;
     if (look_at_line ? has_input() : count_ > 0) ah |= status_data_available;
-    if (overrun_) ah |= status_overrun;
     ah |= status_room;  // the transmit buffer is never left full
     if (line == nullptr || (output_count_ == 0 && !line->wants_write())) ah |= status_output_empty;
     if (look_at_line) carrier_ = line != nullptr && line->carrier();
@@ -124,7 +121,7 @@ class FossilPort : public LineBridge {
   bool bridge_wants_input() const override { return count_ < buffer_.size(); }
   void bridge_hand_over_output() override { hand_over_output(); }
   void bridge_after_wait(bool ready) override {
-    if (ready || bridge_line()->poll_fd() < 0) take_input();
+    if (ready) take_input();
   }
 
  private:
@@ -154,7 +151,6 @@ class FossilPort : public LineBridge {
   std::array<std::uint8_t, fossil_driver_input_bytes> buffer_{};
   std::size_t read_ = 0;
   std::size_t count_ = 0;
-  bool overrun_ = false;  // never set: the line holds what the buffer cannot
   bool carrier_ = false;
 };
 

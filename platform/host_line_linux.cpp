@@ -108,20 +108,16 @@ class LinuxLine : public HostLine {
     // A hang-up signal is looked at by carrier(); sending into it does no harm meanwhile.
     if (hung_up_) return;
     if (pending() == 0) progress_ms_ = clock_monotonic_ms();
-    if (utf8_ || telnet_) {
+    // Each form is appended straight to the queue; only UTF-8 on telnet needs a step between.
+    if (utf8_ && telnet_) {
       std::string converted;
-      if (utf8_) {
-        cp437_append_utf8(data, count, converted);
-      } else {
-        converted.assign(reinterpret_cast<const char*>(data), count);
-      }
-      if (telnet_) {
-        std::string escaped;
-        TelnetCodec::encode(reinterpret_cast<const std::uint8_t*>(converted.data()),
-                            converted.size(), escaped);
-        converted.swap(escaped);
-      }
-      queue_ += converted;
+      cp437_append_utf8(data, count, converted);
+      TelnetCodec::encode(reinterpret_cast<const std::uint8_t*>(converted.data()), converted.size(),
+                          queue_);
+    } else if (utf8_) {
+      cp437_append_utf8(data, count, queue_);
+    } else if (telnet_) {
+      TelnetCodec::encode(data, count, queue_);
     } else if (count == 1) {
       queue_.push_back(static_cast<char>(*data));
     } else {

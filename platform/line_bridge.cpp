@@ -48,7 +48,7 @@ void LineBridge::Input::before_wait() {
 }
 
 void LineBridge::Input::after_wait(bool ready) {
-  owner_.bridge_after_wait(ready);
+  owner_.bridge_after_wait(ready || owner_.line_->poll_fd() < 0);
 }
 
 int LineBridge::Output::event_fd() const {

@@ -27,7 +27,8 @@ class LineBridge {
   // True while the device takes input.
   virtual bool bridge_wants_input() const = 0;
   // After every wait: take input, move output held back for room, notice the carrier. ready
-  // tells whether the line's input descriptor polled ready.
+  // tells whether input may have arrived: the line's input descriptor polled ready, or the line
+  // has no descriptor to poll and is looked at after every wait.
   virtual void bridge_after_wait(bool ready) = 0;
   // Before every wait and before the line closes: hand the line whatever output the device
   // still holds of its own, so the line sends it.

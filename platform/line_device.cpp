@@ -1,8 +1,6 @@
 #include "platform/line_device.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 

@@ -112,19 +112,12 @@ void end_of_interrupt() {
   }
 }
 
+// Each UART decodes the eight ports from its base address.
 int uart_at(std::uint16_t port) {
-  switch (port & 0xFFF8) {
-    case 0x3F8:
-      return 0;
-    case 0x2F8:
-      return 1;
-    case 0x3E8:
-      return 2;
-    case 0x2E8:
-      return 3;
-    default:
-      return -1;
+  for (int index = 0; index < uart_device_count; ++index) {
+    if ((port & 0xFFF8) == uart_device_base[index]) return index;
   }
+  return -1;
 }
 
 }  // namespace

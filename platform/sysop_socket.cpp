@@ -1,6 +1,5 @@
 #include "platform/sysop_socket.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -226,10 +225,6 @@ bool sysop_socket_open(const std::string& path) {
   return true;
 }
 
-bool sysop_socket_attached() {
-  return monitor.fd >= 0;
-}
-
 void sysop_socket_close() {
   monitor.let_go();
   if (state.listen_fd >= 0) {
@@ -239,10 +234,6 @@ void sysop_socket_close() {
   }
   if (!state.path.empty()) unlink(state.path.c_str());
   state.path.clear();
-}
-
-std::string sysop_socket_path() {
-  return state.path;
 }
 
 }  // namespace sonavex

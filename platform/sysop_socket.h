@@ -21,12 +21,8 @@ constexpr int sysop_screen_header = 5;
 // Creates the socket at path (mode 0600, a stale one is replaced) and starts taking monitors.
 // False when it cannot be created.
 bool sysop_socket_open(const std::string& path);
-// True while a monitor is attached.
-bool sysop_socket_attached();
 // Removes the socket and lets any monitor go; safe to call more than once.
 void sysop_socket_close();
-// The path of the open socket, "" when none.
-std::string sysop_socket_path();
 
 // The refusal texts.
 std::string sysop_refusal_busy(int node);

@@ -120,11 +120,7 @@ void follow_resize() {
 class MonitorSource : public EventSource {
  public:
   int event_fd() const override { return usable() ? state.fd : -1; }
-  void before_wait() override {
-    if (!usable()) return;
-    follow_resize();
-    terminal_screen_draw();
-  }
+  void before_wait() override { monitor_refresh(); }
   void after_wait(bool ready) override {
     if (ready && usable()) read_keys();
   }

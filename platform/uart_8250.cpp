@@ -160,7 +160,7 @@ class Uart : public LineBridge {
   void bridge_after_wait(bool ready) override {
     transmit();
     HostLine* line = bridge_line();
-    if (line != nullptr && r_.wire_read == r_.wire_length && (ready || line->poll_fd() < 0)) {
+    if (line != nullptr && r_.wire_read == r_.wire_length && ready) {
       r_.wire_length = line->receive(r_.wire.data(), r_.wire.size());
       r_.wire_read = 0;
     }

@@ -165,13 +165,7 @@ void write_review_echo() {
   write_rule_line();
   write_review_facts();
   write_rule_line();
-  write_colored_line(current_review.comment_line_1, 15);
-  write_colored_line(current_review.comment_line_2, 15);
-  write_rule_line();
-  write_colored("Entered by : ", 14);
-  write_colored_line(current_review.entered_by, 15);
-  write_rule_line();
-  door_write_line();
+  write_review_comments();
 }
 
 Confirmation ask_confirmation() {

@@ -1,5 +1,7 @@
 #include "app/block_letters.h"
 
+#include "console/console_utils.h"
+
 namespace sonavex {
 namespace {
 
@@ -54,9 +56,10 @@ const char* pixel_row(char letter, int row) {
 }  // namespace
 
 std::array<std::string, 3> block_letters(std::string_view word, int gap) {
+  const std::string letters = text_upper(word);
   std::array<std::string, 3> rows;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char letter = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - 32) : word[i];
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const char letter = letters[i];
     for (int row = 0; row < 3; ++row) {
       if (i > 0) rows[row].append(static_cast<std::size_t>(gap), ' ');
       const char* upper = pixel_row(letter, 2 * row);

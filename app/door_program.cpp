@@ -27,7 +27,7 @@ void door_program_startup() {
 void door_program_run() {
   door_start("sonx.ctl");
   door_set_display_name("Sonavex Version 2.1");
-  if (!file_exists("sonavex.dat")) write_seed_review();
+  if (!file_exists(review_file_name)) write_seed_review();
   door_write_line("Sonavex : The Musical DataBase Version 2.1");
   door_write_line("Written by KESTRA! Tessmark");
   door_write_line("Complied on Monday August 31st 1992");

@@ -130,7 +130,7 @@ struct RenderAnsiLocally {
 // Clears the screen, draws the picture in the caller's variant and waits for Enter.
 void show_picture(const Picture& ansi, const Picture& plain) {
   door_clear_screen();
-  if (door_info.graphics_mode >= 3) {
+  if (door_info.graphics_mode >= graphics_ansi) {
     RenderAnsiLocally rendering;
     for (const std::string& piece : picture_ansi_pieces(ansi)) door_write_line(piece);
   } else {

@@ -23,12 +23,7 @@ void write_review_block() {
   write_rule_line();
   write_colored_line("Reviewer Comment :", 14);
   write_rule_line();
-  write_colored_line(current_review.comment_line_1, 15);
-  write_colored_line(current_review.comment_line_2, 15);
-  write_rule_line();
-  write_fact("Entered by : ", current_review.entered_by);
-  write_rule_line();
-  door_write_line();
+  write_review_comments();
 }
 
 // Asks the question between reviews; the answer is one character at most.
@@ -74,6 +69,15 @@ void write_review_facts() {
       {"Musical Catagory : ", review.category}, {"Album Rating     : ", review.rating},
   };
   for (const auto& [label, value] : facts) write_fact(label, value);
+}
+
+void write_review_comments() {
+  write_colored_line(current_review.comment_line_1, 15);
+  write_colored_line(current_review.comment_line_2, 15);
+  write_rule_line();
+  write_fact("Entered by : ", current_review.entered_by);
+  write_rule_line();
+  door_write_line();
 }
 
 bool review_matches(const AlbumReview& review, std::string_view text) {

@@ -19,5 +19,7 @@ void search_reviews();
 bool review_matches(const AlbumReview& review, std::string_view text);
 // The six labelled facts of current_review, title to rating, one per line.
 void write_review_facts();
+// The two comment lines of current_review, a rule, the entered-by name, a rule, an empty line.
+void write_review_comments();
 
 }  // namespace sonavex

@@ -6,6 +6,7 @@
 #include "app/review_display.h"
 #include "app/review_record.h"
 #include "app/screen_helpers.h"
+#include "console/console_utils.h"
 #include "session/door_input.h"
 #include "session/door_output.h"
 #include "setup/door_info.h"
@@ -51,13 +52,9 @@ constexpr Grade grades[] = {
 
 enum class Confirmation { store, start_over, leave };
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The first character of an answer, upper-cased; 0 for an empty answer.
 char first_of(const std::string& answer) {
-  return answer.empty() ? '\0' : upper(answer[0]);
+  return answer.empty() ? '\0' : text_upper(answer.substr(0, 1))[0];
 }
 
 // Reads an answer into the field; the answer is never longer than the field holds.
@@ -165,13 +162,7 @@ void write_review_echo() {
   write_rule_line();
   write_review_facts();
   write_rule_line();
-  write_colored_line(current_review.comment_line_1, 15);
-  write_colored_line(current_review.comment_line_2, 15);
-  write_rule_line();
-  write_colored("Entered by : ", 14);
-  write_colored_line(current_review.entered_by, 15);
-  write_rule_line();
-  door_write_line();
+  write_review_comments();
 }
 
 Confirmation ask_confirmation() {

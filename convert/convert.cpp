@@ -42,11 +42,8 @@ void convert_version1_file(std::string_view name) {
   TextFile text;
   const int error = text_try_open(name, &text);
   if (error != dos_ok) program_runtime_error(error);
-  if (!file_exists(review_file_name)) {
-    DosFile created;
-    create_review_file(&created);
-  }
-  DosFile data = file_open(review_file_name, FileMode::read_write);
+  DosFile data;
+  if (!create_review_file(&data)) data = file_open(review_file_name, FileMode::read_write);
   constexpr int lines_per_review = 9;
   AlbumReview review;
   for (;;) {

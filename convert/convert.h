@@ -24,12 +24,6 @@ enum class NameSource {
 // run-time error code; records written before stay.
 void convert_version1_file(std::string_view name);
 
-// Selects the colour, writes 40 - floor(length / 2) blanks first when centred, then the text
-// and a line end, on the local screen.
-void print_centered_line(std::string_view text, int color, bool centered);
-// Selects the colour and writes the text without a line end on the local screen.
-void print_colored(std::string_view text, int color);
-
 // Reads a line of at most 255 characters from the local keyboard with echo and backspace, up
 // to Enter; waits for events while no key is waiting. A termination signal ends the program.
 std::string convert_read_keyboard_line();

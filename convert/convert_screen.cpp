@@ -28,12 +28,11 @@ std::string read_standard_input_line() {
   return line;
 }
 
-}  // namespace
-
-void print_centered_line(std::string_view text, int color, bool centered) {
+// Selects the colour, writes 40 - floor(length / 2) blanks, then the text and a line end.
+void print_centered_line(std::string_view text, int color) {
   crt_set_foreground(color);
   const int blanks = 40 - static_cast<int>(text.size()) / 2;
-  if (centered && blanks > 0) crt_write(std::string(static_cast<std::size_t>(blanks), ' '));
+  if (blanks > 0) crt_write(std::string(static_cast<std::size_t>(blanks), ' '));
   crt_write_line(text);
 }
 
@@ -42,6 +41,8 @@ void print_colored(std::string_view text, int color) {
   crt_write(text);
 }
 
+}  // namespace
+
 std::string convert_read_keyboard_line() {
   return local_read_line(max_name_length);
 }
@@ -49,18 +50,17 @@ std::string convert_read_keyboard_line() {
 void convert_program(NameSource source) {
   crt_clear_window();
   empty_lines(3);
-  print_centered_line("Sonavex Conversion Routine for Version 1 to Version 2", 10, true);
+  print_centered_line("Sonavex Conversion Routine for Version 1 to Version 2", 10);
   empty_lines(1);
-  print_centered_line("Will read in and convert the old data file from Sonavex", 15, true);
-  print_centered_line("Version 1 to \"Sonavex.dat\" for Version 2." + std::string(14, ' '), 15,
-                      true);
+  print_centered_line("Will read in and convert the old data file from Sonavex", 15);
+  print_centered_line("Version 1 to \"Sonavex.dat\" for Version 2." + std::string(14, ' '), 15);
   empty_lines(3);
   print_colored("          Name of Version 1 data file : ", 14);
   const std::string name =
       source == NameSource::keyboard ? convert_read_keyboard_line() : read_standard_input_line();
   convert_version1_file(name);
   empty_lines(3);
-  print_centered_line("Conversion Complete...Thank you for Using KESTRA! Tessmark", 11, true);
+  print_centered_line("Conversion Complete...Thank you for Using KESTRA! Tessmark", 11);
   program_end(0);
 }
 

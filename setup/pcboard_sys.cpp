@@ -67,13 +67,17 @@ std::uint32_t pcboard12_speed(const Record& record) {
   return speed;
 }
 
+bool pad_char(char c) {
+  return c == ' ' || c == '\0';
+}
+
 // A space or a NUL separates; the first one switches to the last name; separators are dropped.
 void pcboard12_name(const Record& record) {
   std::string first, last;
   bool in_last = false;
   for (std::size_t i = 14; i < 14 + 25; ++i) {
     char c = static_cast<char>(record[i]);
-    if (c == ' ' || c == '\0') {
+    if (pad_char(c)) {
       in_last = true;
     } else {
       (in_last ? last : first) += c;
@@ -81,10 +85,6 @@ void pcboard12_name(const Record& record) {
   }
   door_info.user_first_name = first;
   door_info.user_last_name = last;
-}
-
-bool pad_char(char c) {
-  return c == ' ' || c == '\0';
 }
 
 // Padding goes from both ends, but a name never becomes shorter than one character.

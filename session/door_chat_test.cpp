@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 #include "session/door_input.h"
-#include "session/door_status.h"
 #include "session/testing/session_fixture.h"
 
 namespace sonavex {

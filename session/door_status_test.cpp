@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/keyboard.h"
 #include "platform/video.h"
 #include "session/door_input.h"
-#include "session/door_time.h"
 #include "session/testing/session_fixture.h"
 
 namespace sonavex {

@@ -85,15 +85,15 @@ void fossil_send(std::uint8_t ch) {
   call(function_transmit, ch);
 }
 
-bool fossil_receive(std::uint8_t& ch) {
-  ch = 0;
-  if (!(call(function_status).ah() & status_data_available)) return false;
-  ch = call(function_receive).al();
-  return true;
-}
-
 bool fossil_char_waiting() {
   return call(function_status).ah() & status_data_available;
+}
+
+bool fossil_receive(std::uint8_t& ch) {
+  ch = 0;
+  if (!fossil_char_waiting()) return false;
+  ch = call(function_receive).al();
+  return true;
 }
 
 bool fossil_carrier() {

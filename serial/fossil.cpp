@@ -35,6 +35,16 @@ struct FossilState {
 
 FossilState state;
 
+// The AL value of function 00h for a speed.
+std::uint8_t speed_code(std::uint32_t baud) {
+  // 19200 is code 000 in the FOSSIL table, so an unknown speed gets it too.
+  std::uint8_t bits = 0x00;
+  for (const Speed& speed : speed_codes) {
+    if (speed.baud == baud) bits = speed.bits;
+  }
+  return static_cast<std::uint8_t>(bits + framing_8n1);
+}
+
 CpuRegisters call(std::uint8_t function, std::uint8_t al = 0, std::uint16_t bx = 0) {
   CpuRegisters r;
   r.ax = static_cast<std::uint16_t>(function << 8 | al);
@@ -68,32 +78,23 @@ void fossil_deinit() {
   call(function_deinit);
 }
 
-std::uint8_t fossil_speed_code(std::uint32_t baud) {
-  // 19200 is code 000 in the FOSSIL table, so an unknown speed gets it too.
-  std::uint8_t bits = 0x00;
-  for (const Speed& speed : speed_codes) {
-    if (speed.baud == baud) bits = speed.bits;
-  }
-  return static_cast<std::uint8_t>(bits + framing_8n1);
-}
-
 void fossil_set_baud(std::uint32_t baud) {
-  call(function_set_baud, fossil_speed_code(baud));
+  call(function_set_baud, speed_code(baud));
 }
 
 void fossil_send(std::uint8_t ch) {
   call(function_transmit, ch);
 }
 
-bool fossil_receive(std::uint8_t& ch) {
-  ch = 0;
-  if (!(call(function_status).ah() & status_data_available)) return false;
-  ch = call(function_receive).al();
-  return true;
-}
-
 bool fossil_char_waiting() {
   return call(function_status).ah() & status_data_available;
+}
+
+bool fossil_receive(std::uint8_t& ch) {
+  ch = 0;
+  if (!fossil_char_waiting()) return false;
+  ch = call(function_receive).al();
+  return true;
 }
 
 bool fossil_carrier() {

@@ -22,8 +22,6 @@ void fossil_deinit();
 // Function 00h: 8 data bits, no parity, 1 stop bit at the speed code for baud (300, 1200,
 // 2400, 4800, 9600, 19200; every other speed gives 19200).
 void fossil_set_baud(std::uint32_t baud);
-// The AL value fossil_set_baud loads.
-std::uint8_t fossil_speed_code(std::uint32_t baud);
 // Function 01h, transmit with wait: returns when the driver has taken the byte.
 void fossil_send(std::uint8_t ch);
 // Function 03h, then 02h when data is available: true and the byte, or false and 0.

@@ -3,15 +3,11 @@
 #include "session/door_chat.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "session/door_input.h"
-#include "session/door_status.h"
 #include "session/testing/session_fixture.h"
 
 namespace sonavex {
@@ -65,17 +61,7 @@ TEST_F(DoorChatTest, BackspaceErasesOnBothScreens) {
 
 TEST_F(DoorChatTest, ShellRunsTheInterpreterAndTheLineWorksAfterIt) {
   start_remote();
-  char marker[] = "/tmp/sonavex-shell-XXXXXX";
-  int fd = mkstemp(marker);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  unlink(marker);
-  std::string script = std::string(marker) + ".sh";
-  FILE* out = fopen(script.c_str(), "w");
-  fprintf(out, "#!/bin/sh\necho ran > %s\n", marker);
-  fclose(out);
-  chmod(script.c_str(), 0755);
-  setenv("COMSPEC", script.c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(use_marker_interpreter());
   crt_write("before");
   machine.caller("k", 10);
   std::uint8_t key = 0;
@@ -84,10 +70,7 @@ TEST_F(DoorChatTest, ShellRunsTheInterpreterAndTheLineWorksAfterIt) {
     door_write("after");
     key = door_read_key();
   });
-  unsetenv("COMSPEC");
-  EXPECT_EQ(access(marker, F_OK), 0);
-  unlink(marker);
-  unlink(script.c_str());
+  EXPECT_EQ(access(marker_path.c_str(), F_OK), 0);
   EXPECT_EQ(key, 'k');
   EXPECT_NE(machine.line.sent.find("after"), std::string::npos);
   EXPECT_EQ(machine.local_row(1), "beforeafter");

@@ -8,7 +8,6 @@
 #include "platform/com_ports.h"
 #include "platform/crt.h"
 #include "platform/host_line.h"
-#include "platform/keyboard.h"
 #include "platform/line_device.h"
 #include "platform/program.h"
 #include "platform/sysop_socket.h"

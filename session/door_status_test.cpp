@@ -3,16 +3,10 @@
 #include "session/door_status.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "platform/keyboard.h"
 #include "platform/video.h"
 #include "session/door_input.h"
-#include "session/door_time.h"
 #include "session/testing/session_fixture.h"
 
 namespace sonavex {
@@ -110,18 +104,7 @@ TEST_F(DoorStatusTest, CallersCannotPressSysopKeys) {
 // no interpreter, which would inherit the caller's line, and tells only the sysop why; a key or
 // a few seconds bring the screen back.
 TEST_F(DoorStatusTest, DropToDosWithoutTheDoorsTerminalOnlyTellsTheSysop) {
-  char marker[] = "/tmp/sonavex-no-shell-XXXXXX";
-  int fd = mkstemp(marker);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  unlink(marker);
-  const std::string script = std::string(marker) + ".sh";
-  FILE* out = std::fopen(script.c_str(), "w");
-  ASSERT_NE(out, nullptr);
-  std::fprintf(out, "#!/bin/sh\necho ran > %s\n", marker);
-  std::fclose(out);
-  chmod(script.c_str(), 0755);
-  setenv("COMSPEC", script.c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(use_marker_interpreter());
   for (bool key_pressed : {true, false}) {
     SCOPED_TRACE(key_pressed ? "dismissed by a key" : "dismissed by the pause");
     start_remote(true, false);
@@ -145,10 +128,7 @@ TEST_F(DoorStatusTest, DropToDosWithoutTheDoorsTerminalOnlyTellsTheSysop) {
     machine.take_sent();
     serial_close();
   }
-  unsetenv("COMSPEC");
-  EXPECT_NE(access(marker, F_OK), 0) << "the interpreter ran";
-  unlink(marker);
-  unlink(script.c_str());
+  EXPECT_NE(access(marker_path.c_str(), F_OK), 0) << "the interpreter ran";
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // and a caller on the machine's line (remote, ANSI or plain) or a local session.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "console/console_utils.h"
@@ -32,6 +36,11 @@ class SessionTest : public ::testing::Test {
   }
 
   ~SessionTest() override {
+    if (!interpreter_path.empty()) {
+      unsetenv("COMSPEC");
+      unlink(marker_path.c_str());
+      unlink(interpreter_path.c_str());
+    }
     uart_reset_tables();
     fossil_reset();
     serial_init_defaults();
@@ -82,7 +91,27 @@ class SessionTest : public ::testing::Test {
     return screen.text();
   }
 
+  // COMSPEC names a script that only leaves the file marker_path when it runs, so a shell test
+  // sees whether an interpreter was started; the fixture removes both files and COMSPEC.
+  void use_marker_interpreter() {
+    char name[] = "/tmp/sonavex-shell-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    unlink(name);
+    marker_path = name;
+    interpreter_path = marker_path + ".sh";
+    FILE* out = std::fopen(interpreter_path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fprintf(out, "#!/bin/sh\necho ran > %s\n", name);
+    std::fclose(out);
+    chmod(interpreter_path.c_str(), 0755);
+    setenv("COMSPEC", interpreter_path.c_str(), 1);
+  }
+
   TestMachine machine;
+  std::string marker_path;
+  std::string interpreter_path;
 };
 
 }  // namespace sonavex

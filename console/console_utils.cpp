@@ -95,4 +95,11 @@ std::string int_to_text(std::int16_t value) {
   return std::to_string(value);
 }
 
+void write_title_box(std::string_view title) {
+  const std::string rule(title.size(), '\xC4');
+  crt_write_line("\xDA" + rule + "\xBF");
+  crt_write_line("\xB3" + std::string(title) + "\xB3");
+  crt_write_line("\xC0" + rule + "\xD9");
+}
+
 }  // namespace sonavex

@@ -1,6 +1,6 @@
 #pragma once
 // Console utilities: the display adapter, the cursor shape, saving and restoring the text page,
-// upper-casing and integer text.
+// upper-casing, integer text and boxed titles.
 
 #include <cstdint>
 #include <string>
@@ -37,5 +37,9 @@ void screen_restore();
 std::string text_upper(std::string_view text);
 // Decimal text, "-" before negative values.
 std::string int_to_text(std::int16_t value);
+
+// Writes the title framed by code page 437 single-line box characters, as three lines of the
+// local window.
+void write_title_box(std::string_view title);
 
 }  // namespace sonavex

@@ -186,9 +186,7 @@ void door_show_hotkey_help() {
   const int foreground = door_local_foreground();
   const int background = door_local_background();
   door_local_set_foreground(14);
-  crt_write_line("\xDA" + std::string(30, '\xC4') + "\xBF");
-  crt_write_line("\xB3 Lintelcore Hot-Key Help Info \xB3");
-  crt_write_line("\xC0" + std::string(30, '\xC4') + "\xD9");
+  write_title_box(" Lintelcore Hot-Key Help Info ");
   crt_write_line();
   door_local_set_foreground(11);
   crt_write("UP-ARR: ");

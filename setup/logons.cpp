@@ -16,12 +16,10 @@ namespace {
 
 constexpr std::size_t max_answer = 255;
 
-// A title box of code page 437 single-line box characters around a 31-character title.
-void write_title_box(std::string_view title) {
+// A logon's title box, with an empty line above and below.
+void write_logon_title(std::string_view title) {
   crt_write_line();
-  crt_write_line("\xDA" + std::string(31, '\xC4') + "\xBF");
-  crt_write_line("\xB3" + std::string(title) + "\xB3");
-  crt_write_line("\xC0" + std::string(31, '\xC4') + "\xD9");
+  write_title_box(title);
   crt_write_line();
 }
 
@@ -44,7 +42,7 @@ void local_logon() {
   std::int32_t node = parse_number(program_param(1));
   if (node > 0) door_info.node_number = static_cast<std::uint8_t>(node);
   door_info.is_local = true;
-  write_title_box("          Local Logon          ");
+  write_logon_title("          Local Logon          ");
   crt_write_line("Please enter your name below (or leave blank for " +
                  door_info.sysop_first_name.str() + " " + door_info.sysop_last_name.str() + "):");
   std::string answer = prompt_local_line();
@@ -64,7 +62,7 @@ void local_logon() {
 void sysop_logon() {
   door_info.user_first_name = text_upper(door_info.sysop_first_name.view());
   door_info.user_last_name = text_upper(door_info.sysop_last_name.view());
-  write_title_box("        Sysop Fast Logon       ");
+  write_logon_title("        Sysop Fast Logon       ");
   crt_write_line("Assuming user name of : " + door_info.user_first_name.str() + " " +
                  door_info.user_last_name.str());
   full_local_rights();

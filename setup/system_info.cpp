@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/console_utils.h"
 #include "platform/clock.h"
 #include "platform/crt.h"
 #include "setup/door_info.h"
@@ -33,9 +34,7 @@ std::string caller_line_shown() {
 
 void show_system_information() {
   crt_write_line();
-  crt_write_line("\xDA" + std::string(28, '\xC4') + "\xBF");
-  crt_write_line("\xB3 Current System Information \xB3");
-  crt_write_line("\xC0" + std::string(28, '\xC4') + "\xD9");
+  write_title_box(" Current System Information ");
   crt_write_line();
   crt_write_line("   Baud rate: " + std::to_string(door_info.baud_rate));
   crt_write_line(std::string("       Local: ") + (door_info.is_local ? "TRUE" : "FALSE"));

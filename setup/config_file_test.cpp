@@ -95,6 +95,13 @@ const KeywordCase keyword_cases[] = {
        d.com_devices[4] = {LineTarget::Kind::device, -1, "/dev/ttyUSB0", false};
        d.com_device_given[4] = true;
      }},
+    {"sysop keywords", "DOOR32RAW\r\nIDLE 10\r\nALIAS\r\nLOGFILE  /var/log/Sonavex.log \r\n",
+     [](DoorInfo& d) {
+       d.door32_raw = d.use_alias = true;
+       d.idle_minutes = 10;
+       d.log_file = "/var/log/Sonavex.log";
+     }},
+    {"logfile off", "LOGFILE off\r\n", [](DoorInfo& d) { d.log_file = ""; }},
     {"comdevice long path", "COMDEVICE 3 /dev/" + std::string(120, 'p') + " TELNET\n",
      [](DoorInfo& d) {
        d.com_devices[3] = {LineTarget::Kind::device, -1, "/dev/" + std::string(120, 'p'), true};

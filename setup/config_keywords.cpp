@@ -104,15 +104,31 @@ bool set_com_device(const ConfigLine& line) {
   return true;
 }
 
-// MONITORSOCKET path: the path as written (case kept, not cut to a word's 80 characters).
-bool set_monitor_socket(const ConfigLine& line) {
-  std::string_view text = line.text;
+// The path after the keyword as written (case kept, not cut to a word's 80 characters); false
+// when the line has none.
+bool line_path(std::string_view text, std::string& path) {
   std::size_t start = text.find_first_not_of(' ');
   start = text.find(' ', start);
   start = start == std::string_view::npos ? text.size() : text.find_first_not_of(' ', start);
   if (start == std::string_view::npos) return false;
   std::size_t end = text.find_last_not_of(' ');
-  door_info.monitor_socket = text.substr(start, end + 1 - start);
+  path = text.substr(start, end + 1 - start);
+  return true;
+}
+
+// MONITORSOCKET path.
+bool set_monitor_socket(const ConfigLine& line) {
+  std::string path;
+  if (!line_path(line.text, path)) return false;
+  door_info.monitor_socket = path;
+  return true;
+}
+
+// LOGFILE path | OFF: OFF (any case) turns the log off.
+bool set_log_file(const ConfigLine& line) {
+  std::string path;
+  if (!line_path(line.text, path)) return false;
+  door_info.log_file = text_upper(path) == "OFF" ? std::string() : path;
   return true;
 }
 
@@ -147,6 +163,10 @@ const ConfigKeyword keywords[] = {
     {"COMDEVICE", set_com_device},
     {"UTF8", SET(caller_utf8, true)},
     {"MONITORSOCKET", set_monitor_socket},
+    {"DOOR32RAW", SET(door32_raw, true)},
+    {"LOGFILE", set_log_file},
+    {"IDLE", SET(idle_minutes, word_argument(line))},
+    {"ALIAS", SET(use_alias, true)},
 };
 
 #undef SET

@@ -78,6 +78,15 @@ struct DoorInfo {
   // DOOR32.SYS: the caller's line its reader found (standard input/output or a descriptor).
   bool door32_line_given = false;
   LineTarget door32_line;
+  // DOOR32RAW: the BBS hands a DOOR32.SYS socket that is a raw pass-through (the BBS keeps
+  // telnet with the caller itself), so bytes pass both ways untouched.
+  bool door32_raw = false;
+  // LOGFILE path | OFF: the event log ("": off).
+  FixedString<255> log_file = "sonavex.log";
+  // IDLE n: minutes a caller may send nothing before the session ends (0: no idle limit).
+  std::uint16_t idle_minutes = 0;
+  // ALIAS: the caller is known by the alias where the drop file carries one beside the real name.
+  bool use_alias = false;
 
   bool operator==(const DoorInfo&) const = default;
 };

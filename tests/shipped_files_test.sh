@@ -63,6 +63,31 @@ for case in "$work/elsewhere|/P$work/bbs/Node3" "$work/elsewhere|/P$work/bbs/Nod
   fi
 done
 
+# The recipes of docs/bbs.md and contrib/: each BBS's sonx.ctl lines ("|" between lines) and its
+# drop file as that BBS was seen to write it, through sonavex-run. Synchronet's socket mode hands
+# descriptor 5 (here /dev/null, which hangs up at once like a closed socket).
+recipe() {
+  name=$1
+  config=$2
+  drop=$3
+  shift 3
+  rm -rf "$work/recipe" && mkdir -p "$work/recipe/door" "$work/recipe/node"
+  cp "$top/contrib/sonavex-run" "$work/recipe/door/"
+  ln -s "$door" "$work/recipe/door/sonavex"
+  printf '%s\n' "$config" | tr '|' '\n' >"$work/recipe/door/sonx.ctl"
+  printf '%s\n' "$@" >"$work/recipe/node/$drop"
+  (cd "$work/recipe" && timeout 60 setsid -w "$work/recipe/door/sonavex-run" /N2 \
+    "/P$work/recipe/node/$drop" </dev/null >/dev/null 2>"$work/err" 5</dev/null)
+  expect_session "$name"
+}
+sync_name="Synchronet BBS for Linux  Version 3.22a"
+recipe "Synchronet, I/O Method Standard" "BBSTYPE DOOR32|DOOR32RAW" door32.sys \
+  0 -1 38400 "$sync_name" 7 "Jane Doe" Jaydee 50 60 1 2
+recipe "Synchronet, I/O Method Socket" "BBSTYPE DOOR32|DOOR32RAW" door32.sys \
+  2 5 38400 "$sync_name" 7 "Jane Doe" Jaydee 50 60 1 2
+recipe "ENiGMA½" "BBSTYPE DOOR32|MAXTIME 60" door32.sys \
+  2 -1 38400 "ENiGMA 1/2 BBS" 3 "Jane Doe" jaydee 10 546 1 2
+
 # The installed tree.
 if [ -n "$build" ]; then
   prefix="$work/prefix"

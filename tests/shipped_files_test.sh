@@ -4,10 +4,14 @@
 # directory from anywhere, with /P given the drop file's directory or the drop file itself,
 # absolute or relative to where the BBS started it. Each run has a remote caller on standard
 # input that hangs up at once, so a door that got through its start ends with "Carrier Dropped".
-# Usage: shipped_files_test.sh path/to/sonavex path/to/source-tree
+# With a build directory, `cmake --install` of it into a scratch prefix puts every manual page in
+# place, every link and picture of the installed documentation resolves there, and the installed
+# sonavex-monitor answers --help.
+# Usage: shipped_files_test.sh path/to/sonavex path/to/source-tree [path/to/build-directory]
 set -u
 door=$1
 top=$2
+build=${3:-}
 case $door in /*) ;; *) door=$(pwd)/$door ;; esac
 command -v setsid >/dev/null 2>&1 || { echo "setsid is not installed: skipped"; exit 77; }
 work=$(mktemp -d)
@@ -58,6 +62,69 @@ for case in "$work/elsewhere|/P$work/bbs/Node3" "$work/elsewhere|/P$work/bbs/Nod
     failures=$((failures + 1))
   fi
 done
+
+# The recipes of docs/bbs.md and contrib/: each BBS's sonx.ctl lines ("|" between lines) and its
+# drop file as that BBS was seen to write it, through sonavex-run. Synchronet's socket mode hands
+# descriptor 5 (here /dev/null, which hangs up at once like a closed socket).
+recipe() {
+  name=$1
+  config=$2
+  drop=$3
+  shift 3
+  rm -rf "$work/recipe" && mkdir -p "$work/recipe/door" "$work/recipe/node"
+  cp "$top/contrib/sonavex-run" "$work/recipe/door/"
+  ln -s "$door" "$work/recipe/door/sonavex"
+  printf '%s\n' "$config" | tr '|' '\n' >"$work/recipe/door/sonx.ctl"
+  printf '%s\n' "$@" >"$work/recipe/node/$drop"
+  (cd "$work/recipe" && timeout 60 setsid -w "$work/recipe/door/sonavex-run" /N2 \
+    "/P$work/recipe/node/$drop" </dev/null >/dev/null 2>"$work/err" 5</dev/null)
+  expect_session "$name"
+}
+sync_name="Synchronet BBS for Linux  Version 3.22a"
+recipe "Synchronet, I/O Method Standard" "BBSTYPE DOOR32|DOOR32RAW" door32.sys \
+  0 -1 38400 "$sync_name" 7 "Jane Doe" Jaydee 50 60 1 2
+recipe "Synchronet, I/O Method Socket" "BBSTYPE DOOR32|DOOR32RAW" door32.sys \
+  2 5 38400 "$sync_name" 7 "Jane Doe" Jaydee 50 60 1 2
+recipe "ENiGMA½" "BBSTYPE DOOR32|MAXTIME 60" door32.sys \
+  2 -1 38400 "ENiGMA 1/2 BBS" 3 "Jane Doe" jaydee 10 546 1 2
+
+# The installed tree.
+if [ -n "$build" ]; then
+  prefix="$work/prefix"
+  if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    echo "FAIL (cmake --install):"
+    cat "$work/install.log"
+    failures=$((failures + 1))
+  fi
+  for page in "$top"/man/*.1; do
+    if [ ! -f "$prefix/share/man/man1/$(basename "$page")" ]; then
+      echo "FAIL (install): $(basename "$page") is not in share/man/man1"
+      failures=$((failures + 1))
+    fi
+  done
+  # Every relative Markdown link or picture, "](target)", names a file beside the page.
+  for page in $(find "$prefix/share/doc/sonavex" -name '*.md'); do
+    for target in $(grep -o '](\([^)]*\))' "$page" | sed 's/^](//; s/)$//; s/#.*//'); do
+      case $target in http:* | https:* | mailto:* | '') continue ;; esac
+      if [ ! -e "$(dirname "$page")/$target" ]; then
+        echo "FAIL (installed ${page#"$prefix"/}): link $target does not resolve"
+        failures=$((failures + 1))
+      fi
+    done
+  done
+  monitor="$prefix/bin/sonavex-monitor"
+  if ! "$monitor" --help >"$work/help" 2>&1 || ! grep -q "^usage: sonavex-monitor" "$work/help"; then
+    echo "FAIL (sonavex-monitor --help):"
+    cat "$work/help"
+    failures=$((failures + 1))
+  fi
+  "$monitor" >/dev/null 2>&1
+  status=$?
+  if [ "$status" -ne 2 ]; then
+    echo "FAIL (sonavex-monitor without an argument): exit code $status, not 2"
+    failures=$((failures + 1))
+  fi
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"

@@ -104,7 +104,10 @@ std::uint8_t take_local_key() {
   std::uint8_t key = keyboard_read_char();
   if (key == 0 && keyboard_key_waiting()) {
     key = keyboard_read_char();  // the scan code of an extended key
+    // The sysop's time in a hot key (help, chat, shell) is not the caller's idle time.
+    door_idle_suspend();
     door_dispatch_hotkey(key);
+    door_idle_resume();
     if (key == scan_up) {
       door_adjust_time(2);
       key = 0;
@@ -173,8 +176,14 @@ std::uint8_t door_wait_key() {
     if (!door_info.is_local && serial_chars_waiting()) {
       serial_receive_char(key);
       state.last_key_from_caller = true;
+      door_note_caller_activity();
     }
-    if (keyboard_key_waiting()) key = take_local_key();
+    if (keyboard_key_waiting()) {
+      key = take_local_key();
+      // The sysop's keys keep no caller on, except in a local session, where the sysop is the
+      // caller; hot keys and time keys (key 0 by now) are the sysop's in either.
+      if (key != 0 && door_info.is_local) door_note_caller_activity();
+    }
     const std::int64_t now = clock_monotonic_ms();
     if (first_pass || now - last_status >= status_interval_ms) {
       // With the status line off nothing is drawn, but the time limit still holds.
@@ -183,6 +192,7 @@ std::uint8_t door_wait_key() {
       } else {
         door_check_time();
       }
+      door_check_idle();
       last_status = now;
     }
     first_pass = false;

@@ -138,7 +138,8 @@ std::uint8_t read_control_sequence() {
   std::size_t used = 1;
   if (tail[0].key >= '1' && tail[0].key <= '9' && count > 1 && tail[1].at_once) used = 2;
   state.last_key_from_caller = tail[used - 1].from_caller;
-  state.given_back.insert(state.given_back.begin(), tail.begin() + static_cast<std::ptrdiff_t>(used),
+  state.given_back.insert(state.given_back.begin(),
+                          tail.begin() + static_cast<std::ptrdiff_t>(used),
                           tail.begin() + static_cast<std::ptrdiff_t>(count));
   switch (tail[used - 1].key) {
     case 'A':

@@ -23,6 +23,10 @@ BBSTYPE LOCAL
 ; Most minutes a caller may stay, whatever the drop file grants (default 999).
 MAXTIME 999
 
+; Minutes a caller may send nothing before being logged off, warned a minute before (default 0,
+; off).  A caller who walks away holds a node until the time limit: 10 gives it back sooner.
+IDLE 10
+
 ; The status line on the sysop's screen and its colours, 0-15 on 0-7 (default ON, 0 on 7).
 STATUS ON
 STATFORE 0

@@ -125,10 +125,11 @@ class FramingScreensTest : public SessionTest {
     }
   }
 
-  // The picture's lines as the caller received them, after the form feed.
+  // The picture's lines as the caller received them, after the clear an ANSI caller gets.
   std::vector<std::string> sent_lines() const {
     std::vector<std::string> lines;
-    std::string sent = machine.line.sent.substr(machine.line.sent.find('\f') + 1);
+    const std::string clear = "\f\x1b[2J\x1b[H";
+    std::string sent = machine.line.sent.substr(machine.line.sent.find(clear) + clear.size());
     for (std::size_t at = 0, end; (end = sent.find("\r\n", at)) != std::string::npos;
          at = end + 2) {
       lines.push_back(sent.substr(at, end - at));

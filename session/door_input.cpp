@@ -1,6 +1,8 @@
 #include "session/door_input.h"
 
 #include <algorithm>
+#include <array>
+#include <deque>
 
 #include "platform/clock.h"
 #include "platform/crt.h"
@@ -22,18 +24,75 @@ constexpr int escape_wait_ms = 20;
 // The status line and the time check run this often while a key is awaited.
 constexpr int status_interval_ms = 1000;
 
+// A terminal's cursor-position report (ECMA-48 CPR, 8.3.14), the answer to the screen-size probe
+// ESC [6n that a BBS sends before the door: ESC [ rows ; columns R. Each number is held to this
+// many digits, so a stream of digits cannot keep the reader collecting.
+constexpr int report_digits = 4;
+constexpr std::size_t report_tail = 2 * report_digits + 2;  // what follows ESC [
+// How long the rest of a report may take once its first bytes are in. The terminal writes it at
+// once; only the relays on the way split it.
+constexpr int report_wait_ms = 250;
+
+// A key as read, with where it came from and whether it was already waiting when the one before
+// it had been read.
+struct ReadKey {
+  std::uint8_t key = 0;
+  bool from_caller = false;
+  bool at_once = false;
+};
+
 struct InputState {
   std::uint8_t held_key = 0;
   bool last_key_from_caller = false;
   std::string stacked_answers;
+  // Keys read while telling a cursor-position report from a cursor key, given back in order.
+  std::deque<ReadKey> given_back;
 };
 
 InputState state;
 
+enum class ReportMatch { partial, whole, none };
+
+ReportMatch match_position_report(const ReadKey* tail, std::size_t count) {
+  int part = 0;
+  int digits = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t c = tail[i].key;
+    if (c >= '0' && c <= '9') {
+      if (++digits > report_digits) return ReportMatch::none;
+    } else if (c == ';' && part == 0 && digits > 0) {
+      part = 1;
+      digits = 0;
+    } else if (c == 'R' && part == 1 && digits > 0 && i + 1 == count) {
+      return ReportMatch::whole;
+    } else {
+      return ReportMatch::none;
+    }
+  }
+  return ReportMatch::partial;
+}
+
+// True when a key is there to be read: given back, or waiting on either side.
+bool key_ready() {
+  return !state.given_back.empty() || door_key_pressed();
+}
+
+// The next key: one given back first, else door_wait_key.
+ReadKey next_key() {
+  if (!state.given_back.empty()) {
+    ReadKey key = state.given_back.front();
+    state.given_back.pop_front();
+    state.last_key_from_caller = key.from_caller;
+    return key;
+  }
+  const std::uint8_t key = door_wait_key();
+  return {key, state.last_key_from_caller};
+}
+
 // Waits up to ms for a key to arrive; returns at once when one does.
 void wait_for_more_input(int ms) {
   const std::int64_t deadline = clock_monotonic_ms() + ms;
-  while (!door_key_pressed()) {
+  while (!key_ready()) {
     std::int64_t left = deadline - clock_monotonic_ms();
     if (left <= 0) break;
     events_wait(static_cast<int>(left));
@@ -45,7 +104,10 @@ std::uint8_t take_local_key() {
   std::uint8_t key = keyboard_read_char();
   if (key == 0 && keyboard_key_waiting()) {
     key = keyboard_read_char();  // the scan code of an extended key
+    // The sysop's time in a hot key (help, chat, shell) is not the caller's idle time.
+    door_idle_suspend();
     door_dispatch_hotkey(key);
+    door_idle_resume();
     if (key == scan_up) {
       door_adjust_time(2);
       key = 0;
@@ -55,6 +117,42 @@ std::uint8_t take_local_key() {
     }
   }
   return key;
+}
+
+// What follows a caller's ESC [: a cursor key's code, or 0 for a sequence that is dropped. A
+// whole cursor-position report is dropped. Anything else is read as a cursor key: one digit is
+// skipped when the next key was already waiting, the key after it gives the code, and every key
+// read beyond that is given back to be read as typed.
+std::uint8_t read_control_sequence() {
+  std::array<ReadKey, report_tail> tail;
+  std::size_t count = 0;
+  tail[count++] = next_key();
+  while (count < tail.size() && match_position_report(tail.data(), count) == ReportMatch::partial) {
+    const bool at_once = key_ready();
+    if (!at_once) wait_for_more_input(report_wait_ms);
+    if (!key_ready()) break;
+    tail[count] = next_key();
+    tail[count++].at_once = at_once;
+  }
+  if (match_position_report(tail.data(), count) == ReportMatch::whole) return 0;
+  std::size_t used = 1;
+  if (tail[0].key >= '1' && tail[0].key <= '9' && count > 1 && tail[1].at_once) used = 2;
+  state.last_key_from_caller = tail[used - 1].from_caller;
+  state.given_back.insert(state.given_back.begin(),
+                          tail.begin() + static_cast<std::ptrdiff_t>(used),
+                          tail.begin() + static_cast<std::ptrdiff_t>(count));
+  switch (tail[used - 1].key) {
+    case 'A':
+      return key_up;
+    case 'B':
+      return key_down;
+    case 'C':
+      return key_right;
+    case 'D':
+      return key_left;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -79,8 +177,14 @@ std::uint8_t door_wait_key() {
     if (!door_info.is_local && serial_chars_waiting()) {
       serial_receive_char(key);
       state.last_key_from_caller = true;
+      door_note_caller_activity();
     }
-    if (keyboard_key_waiting()) key = take_local_key();
+    if (keyboard_key_waiting()) {
+      key = take_local_key();
+      // The sysop's keys keep no caller on, except in a local session, where the sysop is the
+      // caller; hot keys and time keys (key 0 by now) are the sysop's in either.
+      if (key != 0 && door_info.is_local) door_note_caller_activity();
+    }
     const std::int64_t now = clock_monotonic_ms();
     if (first_pass || now - last_status >= status_interval_ms) {
       // With the status line off nothing is drawn, but the time limit still holds.
@@ -89,6 +193,7 @@ std::uint8_t door_wait_key() {
       } else {
         door_check_time();
       }
+      door_check_idle();
       last_status = now;
     }
     first_pass = false;
@@ -109,30 +214,14 @@ std::uint8_t door_read_key() {
       result = state.held_key;
       state.held_key = 0;
     } else {
-      std::uint8_t k1 = door_wait_key();
+      std::uint8_t k1 = next_key().key;
       if (k1 == 14) k1 = 1;  // Ctrl-N is dropped like Ctrl-A
       if (k1 == key_escape) wait_for_more_input(escape_wait_ms);
-      if (k1 == key_escape && door_key_pressed()) {
-        std::uint8_t k2 = door_wait_key();
+      if (k1 == key_escape && key_ready()) {
+        std::uint8_t k2 = next_key().key;
         if (k2 == '[') {
-          std::uint8_t k3 = door_wait_key();
-          if (k3 >= '1' && k3 <= '9' && door_key_pressed()) k3 = door_wait_key();
-          switch (k3) {
-            case 'A':
-              result = key_up;
-              break;
-            case 'B':
-              result = key_down;
-              break;
-            case 'C':
-              result = key_right;
-              break;
-            case 'D':
-              result = key_left;
-              break;
-            default:
-              continue;  // an unknown sequence is dropped whole
-          }
+          result = read_control_sequence();
+          if (result == 0) continue;  // a position report or an unknown sequence is dropped
         } else {
           result = key_escape;
           state.held_key = k2;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/events.h"
 #include "platform/keyboard.h"
 #include "session/door_time.h"
@@ -57,6 +60,69 @@ TEST_F(DoorInputTest, EscapeSequencesFromTheCaller) {
     if (*c.later != '\0') machine.caller(c.later, 100);
     EXPECT_EQ(read_keys(c.keys), c.expected) << c.name;
   }
+}
+
+// A terminal's late answer to a BBS's screen-size probe (ESC [6n) reaches the door as input.
+TEST_F(DoorInputTest, CursorPositionReportsAreDropped) {
+  struct Case {
+    std::string name;
+    std::string first;  // arrives at once
+    std::string later;  // arrives after gap_ms ("" for nothing)
+    int gap_ms;
+    int keys;
+    std::string expected;
+  };
+  std::vector<Case> cases = {
+      {"whole report", "\x1b[24;80Rx", "", 0, 1, "x"},
+      {"one-digit numbers", "\x1b[1;1Rx", "", 0, 1, "x"},
+      {"four digits each", "\x1b[1000;9999Rx", "", 0, 1, "x"},
+      {"two reports, then a cursor key", "\x1b[24;80R\x1b[25;1R\x1b[A", "", 0, 1, "\x05"},
+      {"late after its first byte", "\x1b[2", "4;80Rx", 100, 1, "x"},
+      {"late after the semicolon", "\x1b[24;", "80Rx", 100, 1, "x"},
+      // Not reports: today's reading, the keys after the cursor key's code typed.
+      {"five digits", "\x1b[12345;1R", "", 0, 6, "345;1R"},
+      {"no row", "\x1b[;80R", "", 0, 3, "80R"},
+      {"other final", "\x1b[24;80x", "", 0, 4, ";80x"},
+      {"shift-up of xterm", "\x1b[1;2A", "", 0, 2, "2A"},
+      {"a cursor key after a report's start", "\x1b[24;\x1b[A", "", 0, 2, ";\x05"},
+      {"a digit alone", "\x1b[2", "q", 1000, 1, "q"},
+      {"a key after a digit that was not waiting", "\x1b[2", "D", 100, 1, "D"},
+  };
+  // Split at every byte; the rest follows within the wait for the rest of an escape sequence.
+  const std::string report = "\x1b[24;80R";
+  for (std::size_t at = 1; at < report.size(); ++at) {
+    cases.push_back({"split after byte " + std::to_string(at), report.substr(0, at),
+                     report.substr(at) + "x", 10, 1, "x"});
+  }
+  for (const Case& c : cases) {
+    machine.reset();
+    door_session_reset();
+    start_remote();
+    machine.caller(c.first);
+    if (!c.later.empty()) machine.caller(c.later, c.gap_ms);
+    EXPECT_EQ(read_keys(c.keys), c.expected) << c.name;
+    EXPECT_TRUE(machine.script_done()) << c.name;
+  }
+}
+
+TEST_F(DoorInputTest, AReportBeforeAnAnswerLeavesTheAnswerAndStacksNothing) {
+  start_remote();
+  machine.caller("\x1b[24;80Rrock\r");
+  machine.caller("\x1b[24");
+  machine.caller(";80R1990\r", 100);
+  machine.caller("\x1b[24;80RY");
+  std::string line, field;
+  std::uint8_t key = 0;
+  run([&] {
+    door_read_line(line);
+    door_read_field(field, 4, true);
+    key = door_read_key();
+  });
+  EXPECT_EQ(line, "rock");
+  EXPECT_EQ(field, "1990");
+  EXPECT_EQ(key, 'Y');
+  EXPECT_EQ(door_stacked_answers(), "");
+  EXPECT_EQ(machine.line.sent.find("80R"), std::string::npos);  // nothing of it echoed
 }
 
 TEST_F(DoorInputTest, LocalKeyInTheSamePassWinsOverTheCallersCharacter) {

@@ -120,7 +120,13 @@ void door_goto_xy(int column, int row) {
 }
 
 void door_clear_screen() {
-  if (!door_info.is_local) door_send_raw("\f");
+  if (!door_info.is_local) {
+    // BBS terminals clear on a form feed; desktop terminals (xterm and its kin, PuTTY, tmux)
+    // take it as a line feed and clear only on ED (ECMA-48 8.3.39, ESC [2J), which leaves the
+    // cursor where it was, hence CUP home (8.3.21). A terminal without ANSI gets the form feed
+    // alone, as it would show the sequence as text.
+    door_send_raw(door_info.ansi_color ? "\f\x1b[2J\x1b[H" : "\f");
+  }
   crt_clear_window();
   state.line_counter = 1;
 }

@@ -19,7 +19,8 @@ void door_set_foreground(int color);
 void door_set_background(int color);
 // Column and row from 1, in the session window; the caller gets ESC [ row ; column f.
 void door_goto_xy(int column, int row);
-// Clears both screens (FF to the caller); the status row stays.
+// Clears both screens; the caller gets FF, followed by ESC [2J ESC [H when it has ANSI. The
+// status row stays.
 void door_clear_screen();
 // The local console's colours only; recorded even when local colour is off.
 void door_local_set_foreground(int color);

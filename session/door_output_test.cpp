@@ -27,7 +27,7 @@ TEST_F(DoorOutputTest, ColourSequencesSentToTheCaller) {
       {"background 9 is 1", [] { door_set_background(9); }, "\x1b[44m"},
       {"background 8 is 0", [] { door_set_background(8); }, "\x1b[40m"},
       {"goto", [] { door_goto_xy(5, 12); }, "\x1b[12;5f"},
-      {"clear", [] { door_clear_screen(); }, "\f"},
+      {"clear", [] { door_clear_screen(); }, "\f\x1b[2J\x1b[H"},
   };
   for (const Case& c : cases) {
     machine.take_sent();
@@ -87,6 +87,44 @@ TEST_F(DoorOutputTest, LocalSessionSendsNothing) {
   door_clear_screen();
   EXPECT_EQ(machine.line.opens, 0);
   EXPECT_EQ(machine.line.sent, "");
+}
+
+TEST_F(DoorOutputTest, ClearScreenBytesForEachKindOfCaller) {
+  struct Case {
+    const char* kind;
+    bool ansi;
+    bool utf8;
+    const char* sent;
+  } cases[] = {
+      {"ANSI", true, false, "\f\x1b[2J\x1b[H"},
+      {"ANSI in UTF8 mode", true, true, "\f\x1b[2J\x1b[H"},
+      {"plain", false, false, "\f"},
+      {"plain in UTF8 mode", false, true, "\f"},
+  };
+  for (const Case& c : cases) {
+    machine.reset();
+    door_session_reset();
+    door_info = DoorInfo{};
+    door_info.caller_utf8 = c.utf8;
+    start_remote(c.ansi);
+    door_write("before");
+    machine.take_sent();
+    door_clear_screen();
+    door_write("after");
+    EXPECT_EQ(machine.take_sent(), std::string(c.sent) + "after") << c.kind;
+  }
+}
+
+TEST_F(DoorOutputTest, ADesktopTerminalShowsOnlyTheNewScreenAfterAClear) {
+  start_remote();
+  door_write_line("old screen");
+  door_clear_screen();
+  door_write("new screen");
+  // xterm, PuTTY and tmux take the form feed as a line feed; the erase that follows clears them.
+  VtermScreen desktop(25, 80, false);
+  desktop.feed(machine.line.sent);
+  EXPECT_EQ(desktop.text(), "new screen");
+  EXPECT_EQ(caller_text(), "new screen");  // a BBS terminal, which clears on the form feed
 }
 
 TEST_F(DoorOutputTest, ClearScreenLeavesTheStatusRow) {

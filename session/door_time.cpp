@@ -11,9 +11,16 @@
 namespace sonavex {
 namespace {
 
+constexpr std::int64_t minute_ms = 60 * 1000;
+
 struct TimeState {
   TimeOfDay session_start;
   std::int16_t adjustment_minutes = 0;
+  // The idle limit, on the monotonic clock so that a clock set on the wall does not touch it.
+  std::int64_t last_activity_ms = 0;
+  bool idle_warned = false;
+  int idle_suspended = 0;
+  std::int64_t idle_before_suspend_ms = 0;
 };
 
 TimeState state;
@@ -25,6 +32,8 @@ void door_time_reset() {
 }
 void door_set_session_start(const TimeOfDay& start) {
   state.session_start = start;
+  state.last_activity_ms = clock_monotonic_ms();
+  state.idle_warned = false;
 }
 TimeOfDay door_session_start() {
   return state.session_start;
@@ -81,6 +90,44 @@ void door_check_carrier() {
     program_note_for_stderr("Carrier Dropped, returning to BBS.");
     program_end(0);
   }
+}
+
+void door_note_caller_activity() {
+  state.last_activity_ms = clock_monotonic_ms();
+  state.idle_warned = false;
+  state.idle_before_suspend_ms = 0;
+}
+
+void door_check_idle() {
+  if (door_info.idle_minutes == 0 || state.idle_suspended > 0) return;
+  const std::int64_t idle_ms = clock_monotonic_ms() - state.last_activity_ms;
+  const std::int64_t limit_ms = door_info.idle_minutes * minute_ms;
+  if (idle_ms >= limit_ms) door_idle_expired();
+  // With IDLE 1 the minute before the end is the moment of the last key: no warning then.
+  if (door_info.idle_minutes < 2 || state.idle_warned || idle_ms < limit_ms - minute_ms) return;
+  state.idle_warned = true;
+  if (crt_where_x() > 1) door_write_line();  // not in the middle of a prompt or a typed line
+  door_write_line("(*** One minute left before you are logged off for inactivity ***)");
+}
+
+void door_idle_expired() {
+  cursor_normal();
+  door_write_line("(*** Idle limit exceeded ***)");
+  door_write_line();
+  program_note_for_stderr("(*** Idle limit exceeded ***)");
+  program_end(0);
+}
+
+void door_idle_suspend() {
+  if (state.idle_suspended++ == 0) {
+    state.idle_before_suspend_ms = clock_monotonic_ms() - state.last_activity_ms;
+  }
+}
+
+void door_idle_resume() {
+  if (state.idle_suspended == 0 || --state.idle_suspended > 0) return;
+  // A key of the caller's while the sysop was busy started the period again.
+  state.last_activity_ms = clock_monotonic_ms() - state.idle_before_suspend_ms;
 }
 
 }  // namespace sonavex

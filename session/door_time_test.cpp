@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "platform/keyboard.h"
+
 #include "session/door_input.h"
+#include "session/door_status.h"
 #include "session/testing/session_fixture.h"
 
 namespace sonavex {
@@ -57,6 +63,125 @@ TEST_F(DoorTimeTest, TimeOutAtTheNextStatusUpdateWithOrWithoutTheStatusLine) {
     EXPECT_NE(machine.line.sent.find("(*** Time limit exceeded ***)\r\n\r\n"), std::string::npos);
     EXPECT_TRUE(machine.local_find("(*** Time limit exceeded ***)"));
   }
+}
+
+constexpr int minute = 60 * 1000;
+constexpr const char* idle_warning =
+    "(*** One minute left before you are logged off for inactivity ***)";
+constexpr const char* idle_end = "(*** Idle limit exceeded ***)\r\n\r\n";
+
+int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(DoorTimeTest, IdleCallerIsWarnedAMinuteBeforeAndLoggedOffAtTheLimit) {
+  for (bool status_line : {true, false}) {
+    machine.reset();
+    door_session_reset();
+    start_remote(true, status_line);
+    door_info.idle_minutes = 10;
+    machine.caller("ab");  // a half-typed answer
+    bool warned_early = true;
+    machine.at(9 * minute - 1, [&] {
+      warned_early = test_machine().line.sent.find(idle_warning) != std::string::npos;
+    });
+    std::string text;
+    EXPECT_EQ(run([&] { door_read_line(text); }), 0) << status_line;
+    EXPECT_FALSE(warned_early) << status_line;
+    EXPECT_EQ(machine.now_ms(), 10 * minute) << status_line;
+    const std::string& sent = machine.line.sent;
+    EXPECT_NE(sent.find(std::string("ab\r\n") + idle_warning + "\r\n"), std::string::npos)
+        << sent;  // on a line of its own, after what the caller typed
+    EXPECT_EQ(count_of(sent, idle_warning), 1) << status_line;
+    EXPECT_TRUE(sent.ends_with(idle_end)) << sent;
+    EXPECT_TRUE(machine.local_find(idle_warning));
+    EXPECT_TRUE(machine.local_find("(*** Idle limit exceeded ***)"));
+  }
+}
+
+TEST_F(DoorTimeTest, WhatKeepsTheIdleLimitFromEnding) {
+  struct Case {
+    const char* name;
+    bool local;
+    std::function<void()> script;
+    int ends_at_ms;
+    int warnings;
+  } cases[] = {
+      {"a caller's key after the warning starts it again", false,
+       [] { test_machine().caller("a", 9 * minute + 30 * 1000); }, 19 * minute + 30 * 1000, 2},
+      {"a caller's key before it", false, [] { test_machine().caller("a", 5 * minute); },
+       15 * minute, 1},
+      {"the sysop's key at the local keyboard does not", false,
+       [] {
+         test_machine().key('a', 0, 5 * minute);
+         test_machine().extended_key(scan_up);
+       },
+       10 * minute, 1},
+      {"in a local session the key at the keyboard is the caller's", true,
+       [] { test_machine().key('a', 0, 5 * minute); }, 15 * minute, 1},
+      {"the sysop's time keys in a local session do not", true,
+       [] { test_machine().extended_key(scan_down, 5 * minute); }, 10 * minute, 1},
+      // Help waits for the sysop's key for 20 minutes; the caller's idle time stands still.
+      {"time in a sysop's hot key is not the caller's", false,
+       [] {
+         test_machine().alt_key('H', 5 * minute);
+         test_machine().key(' ', 0, 20 * minute);
+       },
+       30 * minute, 1},
+  };
+  for (const Case& c : cases) {
+    machine.reset();
+    door_session_reset();
+    if (c.local) {
+      start_local();
+    } else {
+      start_remote();
+    }
+    door_info.idle_minutes = 10;
+    door_setup_hotkeys();
+    c.script();
+    std::string text;
+    EXPECT_EQ(run([&] { door_read_line(text); }), 0) << c.name;
+    EXPECT_EQ(machine.now_ms(), c.ends_at_ms) << c.name;
+    EXPECT_TRUE(machine.local_find("(*** Idle limit exceeded ***)")) << c.name;
+    if (!c.local) {
+      EXPECT_EQ(count_of(machine.line.sent, idle_warning), c.warnings) << c.name;
+    }
+  }
+}
+
+TEST_F(DoorTimeTest, ChatWithTheSysopIsNotIdleTime) {
+  start_remote();
+  door_info.idle_minutes = 10;
+  door_setup_hotkeys();
+  machine.alt_key('C', 5 * minute);
+  machine.key(27, 0, 20 * minute);  // the sysop ends the chat
+  std::string text;
+  EXPECT_EQ(run([&] { door_read_line(text); }), 0);
+  EXPECT_EQ(machine.now_ms(), 30 * minute + 20);  // and the 20 ms a lone ESC is waited on
+  EXPECT_TRUE(machine.line.sent.ends_with(idle_end));
+}
+
+TEST_F(DoorTimeTest, IdleOneEndsWithoutAWarningAndIdleZeroNeverEnds) {
+  start_remote();
+  door_info.idle_minutes = 1;
+  std::string text;
+  EXPECT_EQ(run([&] { door_read_line(text); }), 0);
+  EXPECT_EQ(machine.now_ms(), minute);
+  EXPECT_EQ(machine.line.sent.find(idle_warning), std::string::npos);
+
+  machine.reset();
+  door_session_reset();
+  start_remote(true, true);
+  door_info.time_left_minutes = 999;
+  door_info.idle_minutes = 0;
+  machine.set_idle_limit(5LL * 60 * minute);
+  EXPECT_EQ(run([&] { door_read_line(text); }), -1);  // still waiting after five hours
+  EXPECT_EQ(machine.line.sent.find("inactivity"), std::string::npos);
+  EXPECT_EQ(machine.line.sent.find("Idle"), std::string::npos);
 }
 
 TEST_F(DoorTimeTest, TheLocalSessionNeverTestsTheCarrier) {

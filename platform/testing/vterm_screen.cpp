@@ -27,7 +27,8 @@ VTermScreenCell cell_at(VTermScreen* screen, int column, int row) {
 
 }  // namespace
 
-VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {
+VtermScreen::VtermScreen(int rows, int columns, bool form_feed_clears)
+    : rows_(rows), columns_(columns), form_feed_clears_(form_feed_clears) {
   vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
@@ -44,7 +45,7 @@ void VtermScreen::feed(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     char c = bytes[i];
     std::string_view rest = bytes.substr(i);
-    if (c == '\f') {
+    if (c == '\f' && form_feed_clears_) {
       input += "\x1b[2J\x1b[H";  // ANSI-BBS terminals clear the screen on form feed
     } else if (rest.starts_with("\x1b[s") || rest.starts_with("\x1b[u")) {
       // ANSI-BBS save and restore the cursor with CSI s and CSI u; libvterm knows them as

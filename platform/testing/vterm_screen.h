@@ -1,6 +1,7 @@
 #pragma once
 // The caller's screen: the bytes the caller received, shown by a real terminal emulator
-// (libvterm) acting as an ANSI-BBS terminal of 80 x 25 in code page 437 (FF clears the screen).
+// (libvterm) acting as an ANSI-BBS terminal of 80 x 25 in code page 437 (FF clears the screen),
+// or as a desktop terminal (xterm and its kin), which takes FF as a line feed.
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,7 @@ namespace sonavex {
 
 class VtermScreen {
  public:
-  explicit VtermScreen(int rows = 25, int columns = 80);
+  explicit VtermScreen(int rows = 25, int columns = 80, bool form_feed_clears = true);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -38,6 +39,7 @@ class VtermScreen {
   VTermScreen* screen_;
   int rows_;
   int columns_;
+  bool form_feed_clears_;
 };
 
 }  // namespace sonavex

@@ -39,6 +39,8 @@ constexpr std::uint8_t graphics_ansi = 3;
 constexpr std::uint8_t graphics_ansi_music = 4;
 
 struct DoorInfo {
+  // The name the caller is known by: the real name, or under ALIAS the alias where the drop file
+  // has one. Upper case and free of control characters once the drop file is read.
   FixedString<30> user_first_name;
   FixedString<30> user_last_name;
   std::uint16_t access_level = 0;

@@ -121,11 +121,21 @@ TEST_F(ReviewDisplayTest, NoWholeRecordShowsTheEndScreens) {
 TEST_F(ReviewDisplayTest, FileFailuresEndWithTheirRuntimeError) {
   EXPECT_EQ(run([] { display_reviews(); }), 2);
   EXPECT_EQ(run([] { search_reviews(); }), 2);
-  put_sample_reviews(1);
-  machine.files.set_attributes("sonavex.dat", attr_read_only);
-  EXPECT_EQ(run([] { display_reviews(); }), 5);
-  EXPECT_EQ(run([] { search_reviews(); }), 5);
   EXPECT_EQ(machine.line.sent, "");
+}
+
+// Looking needs no write access: a data file the BBS's user may only read is shown and searched.
+TEST_F(ReviewDisplayTest, ReadOnlyDataFileIsShownAndSearched) {
+  put_sample_reviews(2);
+  machine.files.set_attributes("sonavex.dat", attr_read_only);
+  EXPECT_EQ(run_display({"", "", ""}), 0);
+  EXPECT_EQ(sent_count("Album Title      : "), 2);
+  EXPECT_EQ(sent_count("End of Reviews!"), 1);
+  machine.line.sent.clear();
+  ASSERT_EQ(run_search("Album 2", {"", "", ""}), 0);
+  EXPECT_NE(machine.line.sent.find("Album 2"), std::string::npos);
+  EXPECT_EQ(sent_count("No More Matching Reviews!"), 1);
+  EXPECT_EQ(machine.files.open_count(), 0);
 }
 
 TEST(ReviewMatches, ExactCaseSubstringOfTheSearchedFields) {

@@ -137,9 +137,11 @@ TEST_F(ReviewListTest, NoWholeRecordListsNothingAndEnds) {
 TEST_F(ReviewListTest, FileFailuresEndWithTheirRuntimeError) {
   EXPECT_EQ(run([] { list_reviews(); }), 2);
   put_sample_reviews(1);
+  // A read-only data file is listed: only an append needs write access.
   machine.files.set_attributes("sonavex.dat", attr_read_only);
-  EXPECT_EQ(run([] { list_reviews(); }), 5);
-  machine.files.set_attributes("sonavex.dat", attr_archive);
+  EXPECT_EQ(run([] { list_reviews(); }), 0);
+  EXPECT_EQ(sent_count("End of Reviews!"), 1);
+  machine.line.sent.clear();
   machine.files.set_handle_limit(0);
   EXPECT_EQ(run([] { list_reviews(); }), 4);
   EXPECT_EQ(machine.line.sent, "");

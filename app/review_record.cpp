@@ -132,7 +132,8 @@ void append_review() {
 }
 
 ReviewReader open_review_reader() {
-  return ReviewReader{file_open(review_file_name, FileMode::read_write), {}, 0};
+  // Reading needs no write access: a data file the BBS's user may only read is still shown.
+  return ReviewReader{file_open(review_file_name, FileMode::read_only), {}, 0};
 }
 
 bool review_reader_at_end(ReviewReader& reader) {

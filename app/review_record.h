@@ -67,7 +67,7 @@ struct ReviewReader {
   std::vector<std::uint8_t> ahead;  // records read from the file and not yet taken
   std::size_t next = 0;             // offset in ahead of the next record
 };
-// Opens the data file at record 0 (for reading and writing, as every opener of it does).
+// Opens the data file at record 0 for reading only, so a read-only data file can be read.
 // Failures end the program with their run-time error code.
 ReviewReader open_review_reader();
 // True when no whole record is left to read: a trailing fragment is no record.

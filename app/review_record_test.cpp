@@ -1,6 +1,12 @@
 #include "app/review_record.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "app/testing/review_fixture.h"
 
@@ -217,13 +223,53 @@ TEST_F(ReviewRecordTest, ReaderSeesReviewsAppendedWhileItReads) {
 
 TEST_F(ReviewRecordTest, ReaderOpenFailuresEndWithTheirRuntimeError) {
   EXPECT_EQ(run([] { open_review_reader(); }), 2);
-  // Even reading asks for write access to the file.
   put_sample_reviews(1);
-  machine.files.set_attributes("sonavex.dat", attr_read_only);
-  EXPECT_EQ(run([] { open_review_reader(); }), 5);
-  machine.files.set_attributes("sonavex.dat", attr_archive);
   machine.files.set_handle_limit(0);
   EXPECT_EQ(run([] { open_review_reader(); }), 4);
+}
+
+// The real file service on a file of mode 0444, which the door's user may only read (the
+// service refuses writing to it even for root, as DOS refuses a read-only file): every look at
+// the reviews works; an append is refused with run-time error 5 and changes nothing.
+TEST_F(ReviewRecordTest, ReadOnlyFileOnLinuxIsReadButNotAppendedTo) {
+  char pattern[] = "/tmp/sonavex-readonly-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  // Put back however the test ends.
+  struct Restore {
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::path dir;
+    FileSystem* files;
+    ~Restore() {
+      std::filesystem::current_path(previous);
+      file_system_install(files);
+      std::filesystem::remove_all(dir);
+    }
+  } restore{std::filesystem::current_path(), dir, &machine.files};
+  file_system_install(nullptr);
+  std::filesystem::current_path(dir);
+  {
+    std::ofstream out("sonavex.dat", std::ios::binary);
+    for (int n = 1; n <= 2; ++n) {
+      const ReviewBytes bytes = review_encode(sample_review(n));
+      out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+  }
+  chmod("sonavex.dat", 0444);
+  std::vector<std::string> seen;
+  EXPECT_EQ(run([&] {
+              ReviewReader reader = open_review_reader();
+              do {
+                read_next_review(reader);
+                seen.push_back(current_review.title.str());
+              } while (!review_reader_at_end(reader));
+              close_review_reader(reader);
+            }),
+            0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Album 1", "Album 2"}));
+  current_review = sample_review(3);
+  EXPECT_EQ(run([] { append_review(); }), 5);
+  EXPECT_EQ(std::filesystem::file_size("sonavex.dat"), 2 * review_record_size);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "convert/convert.h"
 
 #include "app/review_record.h"
+#include "platform/cp437.h"
+#include "platform/event_log.h"
 #include "platform/program.h"
 #include "platform/text_file.h"
 
@@ -8,11 +10,13 @@ namespace sonavex {
 namespace {
 
 // Reads the next line into field, keeping its first N characters; false when the file had
-// already ended, so the line is only the empty text read past the end.
+// already ended, so the line is only the empty text read past the end. Every caller who pages
+// through the reviews sees the field: its control characters become '.', so an old file cannot
+// carry an escape sequence to them; code page 437 letters above 127 stay.
 template <std::size_t N>
 bool read_field(TextFile& text, FixedString<N>& field) {
   const bool present = !text_eof(text);
-  field = text_read_line(text);
+  field = cp437_printable(text_read_line(text));
   return present;
 }
 
@@ -46,16 +50,23 @@ void convert_version1_file(std::string_view name) {
   if (!create_review_file(&data)) data = file_open(review_file_name, FileMode::read_write);
   constexpr int lines_per_review = 9;
   AlbumReview review;
+  int appended = 0;
   for (;;) {
     const int present = read_group(text, review);
     // What the end of the file cuts short is still a review, unless nothing of it is there
     // but blank lines: an empty file, or the line end after the last line.
     const bool cut_short = present < lines_per_review;
-    if (!(cut_short && all_empty(review))) append_review_to(data, review);
+    if (!(cut_short && all_empty(review))) {
+      append_review_to(data, review);
+      ++appended;
+    }
     if (text_eof(text)) break;
   }
   file_close(data);
   text_close(text);
+  event_log_write("Converted " + std::string(name) + ": " + std::to_string(appended) +
+                  (appended == 1 ? " review" : " reviews") + " appended to " +
+                  std::string(review_file_name));
 }
 
 }  // namespace sonavex

@@ -20,7 +20,8 @@ enum class NameSource {
 
 // Appends one record per nine-line group of the version-1 file to "sonavex.dat", creating it
 // when missing. A group cut short by the end of the file is completed with empty fields, but
-// one that would be empty throughout is not written. Failures end the program with their
+// one that would be empty throughout is not written. Control characters of the lines become
+// '.'. Logs one line (the file, the reviews appended). Failures end the program with their
 // run-time error code; records written before stay.
 void convert_version1_file(std::string_view name);
 

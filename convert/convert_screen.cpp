@@ -60,7 +60,12 @@ void convert_program(NameSource source) {
       source == NameSource::keyboard ? convert_read_keyboard_line() : read_standard_input_line();
   convert_version1_file(name);
   empty_lines(3);
-  print_centered_line("Conversion Complete...Thank you for Using KESTRA! Tessmark", 11);
+  constexpr std::string_view complete =
+      "Conversion Complete...Thank you for Using KESTRA! Tessmark";
+  print_centered_line(complete, 11);
+  // The screen goes with the terminal monitor at the end: the last words are said again on
+  // standard error once the terminal is given back, so they stay readable.
+  program_note_for_stderr(complete);
   program_end(0);
 }
 

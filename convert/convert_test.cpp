@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/review_record.h"
+#include "platform/event_log.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 #include "platform/testing/test_machine.h"
@@ -67,8 +71,13 @@ TEST_F(ConvertTest, NineLinesMakeOneReview) {
   Fields cut_short = {"c1", "c2", "c3", "", "", "", "", "", ""};
   Fields long_title = group_fields("L");
   long_title[0] = std::string(40, 'T');
+  // Control characters (an escape sequence that would reach every caller who pages through the
+  // reviews) become '.'; code page 437 letters above 127 stay.
+  const std::string raw_title = "\x01\x1b[1;31m\x80\xe9\xff\t\x7f";
   Fields raw_bytes = group_fields("R");
-  raw_bytes[0] = "\x01\x1b[1;31m\x80\xe9\xff\t\x7f";
+  raw_bytes[0] = "..[1;31m\x80\xe9\xff..";
+  Fields raw_entered = group_fields("E");
+  raw_entered[8] = "Evil.[2JUser.]0;PWNED.";
   Fields long_comment = group_fields("C");
   long_comment[6] = std::string(76, 'k');
   struct Case {
@@ -99,8 +108,11 @@ TEST_F(ConvertTest, NineLinesMakeOneReview) {
        std::string(50, 'T') + "\r\n" + group("L").substr(4),
        {long_title}},
       {"bytes above 127 and control characters",
-       raw_bytes[0] + "\r\n" + group("R").substr(4),
+       raw_title + "\r\n" + group("R").substr(4),
        {raw_bytes}},
+      {"an escape sequence in the reviewer",
+       group("E").substr(0, 32) + "Evil\x1b[2JUser\x1b]0;PWNED\x07\r\n",
+       {raw_entered}},
       {"a comment line of 300 characters",
        group("C").substr(0, 24) + std::string(300, 'k') + "\r\n" + group("C").substr(28),
        {long_comment}},
@@ -173,6 +185,42 @@ TEST_F(ConvertTest, ProgramScreenAndKeyboardName) {
   EXPECT_EQ(machine.local_row(15),
             std::string(11, ' ') + "Conversion Complete...Thank you for Using KESTRA! Tessmark");
   EXPECT_EQ(machine.local_attribute(12, 15) & 0x0F, 11);
+}
+
+// The last words stay readable after the converter's screen has gone: they are said again on
+// standard error, at once here where no terminal monitor holds the terminal.
+TEST_F(ConvertTest, LastWordsAreRepeatedOnStandardError) {
+  machine.files.put("OLD.DAT", group("a"));
+  machine.keys("old.dat\r");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(machine.run([] { convert_program(NameSource::keyboard); }), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Conversion Complete...Thank you for Using KESTRA! Tessmark\n");
+}
+
+// One line per conversion in the event log: the file and the reviews it added.
+TEST_F(ConvertTest, EachConversionIsOneLogLine) {
+  char pattern[] = "/tmp/sonavex-convert-log-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string log = std::string(pattern) + "/sonavex.log";
+  event_log_open(log, "sonavex-convert");
+  ASSERT_EQ(convert(group("a") + group("b")), 0);
+  ASSERT_EQ(convert(group("c")), 0);
+  ASSERT_EQ(convert(""), 0);
+  event_log_reset();
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove_all(pattern);
+  const char* expected[] = {
+      "sonavex-convert: Converted old.dat: 2 reviews appended to sonavex.dat",
+      "sonavex-convert: Converted old.dat: 1 review appended to sonavex.dat",
+      "sonavex-convert: Converted old.dat: 0 reviews appended to sonavex.dat",
+  };
+  ASSERT_EQ(lines.size(), std::size(expected));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+  }
 }
 
 TEST_F(ConvertTest, KeyboardNameKeepsAtMost255Characters) {

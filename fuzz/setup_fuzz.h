@@ -28,6 +28,14 @@ inline bool has_lower_case(std::string_view text) {
   return false;
 }
 
+inline bool has_control(std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) return true;
+  }
+  return false;
+}
+
 // The normal form every drop file ends in.
 inline void fuzz_check_normal_form() {
   fuzz_check(door_info.node_number >= 1);
@@ -35,6 +43,9 @@ inline void fuzz_check_normal_form() {
   fuzz_check(door_info.time_left_minutes <= static_cast<int>(door_info.max_time_minutes));
   fuzz_check(!has_lower_case(door_info.user_first_name.view()));
   fuzz_check(!has_lower_case(door_info.user_last_name.view()));
+  fuzz_check(!has_control(door_info.user_first_name.view()));
+  fuzz_check(!has_control(door_info.user_last_name.view()));
+  fuzz_check(!has_control(door_info.user_alias.view()));
   fuzz_check(door_info.is_local || door_info.com_port != 0);
 }
 
@@ -47,6 +58,8 @@ inline void fuzz_drop_file(BbsType type, std::string_view file, const std::uint8
   door_info = DoorInfo{};
   door_info.bbs_type = type;
   door_info.max_time_minutes = 500;
+  // Half the inputs read as under ALIAS, so both choices of the caller's name are fuzzed.
+  door_info.use_alias = size % 2 == 1;
   machine.files.put(file, std::string_view(reinterpret_cast<const char*>(data), size));
   int code = machine.run(read_drop_file);
   fuzz_check(code == 0 || (code == 100 && (type == bbs_pcboard12 || type == bbs_pcboard14)));

@@ -83,4 +83,13 @@ int cp437_from_unicode(char32_t c) {
   return it->second;
 }
 
+std::string cp437_printable(std::string_view text) {
+  std::string clean(text);
+  for (char& c : clean) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '.';
+  }
+  return clean;
+}
+
 }  // namespace sonavex

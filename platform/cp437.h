@@ -3,6 +3,8 @@
 // and the byte that shows a character typed on a Unicode terminal.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace sonavex {
 
@@ -12,5 +14,10 @@ char32_t cp437_to_unicode(std::uint8_t byte);
 
 // The byte whose glyph is c; -1 when code page 437 has none. A blank gives 20h, not 00h.
 int cp437_from_unicode(char32_t c);
+
+// text with every control character (00h-1Fh and 7Fh) turned into '.', as the line editor turns
+// typed ones, so that a text from outside can never carry an escape sequence to a terminal.
+// Bytes above 127 are code page 437 letters and stay.
+std::string cp437_printable(std::string_view text);
 
 }  // namespace sonavex

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/events.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
@@ -121,6 +123,21 @@ int connect_to(const std::string& path) {
   return fd;
 }
 
+// Only a listener of this user's (or root's) is a door to attach to: anyone else's socket at
+// that path could feed this terminal anything and read every key typed into it.
+bool peer_allowed(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+  return peer.uid == geteuid() || peer.uid == 0;
+}
+
+// A text from outside, printed on this terminal: control characters become '.', so it can
+// carry no escape sequence to the terminal.
+std::string shown(const std::string& text) {
+  return cp437_printable(text);
+}
+
 // The first frame tells whether the door took the monitor; waited for before the terminal is
 // taken over, so a refusal is printed on a terminal in its normal state.
 bool wait_for_first_frame(DoorConnection& door) {
@@ -156,14 +173,20 @@ int sysop_client_run(const std::string& path) {
   DoorConnection door;
   door.fd = connect_to(path);
   if (door.fd < 0) {
-    std::fprintf(stderr, "sonavex-monitor: cannot reach %s: %s\n", path.c_str(),
+    std::fprintf(stderr, "sonavex-monitor: cannot reach %s: %s\n", shown(path).c_str(),
                  std::strerror(errno));
+    return 1;
+  }
+  if (!peer_allowed(door.fd)) {
+    std::fprintf(stderr, "sonavex-monitor: %s is not a door of this user's: not attached\n",
+                 shown(path).c_str());
+    close(door.fd);
     return 1;
   }
   events_add(&door);
   if (!wait_for_first_frame(door)) {
     std::fprintf(stderr, "sonavex-monitor: %s\n",
-                 door.refusal.empty() ? "the door did not answer" : door.refusal.c_str());
+                 door.refusal.empty() ? "the door did not answer" : shown(door.refusal).c_str());
     events_remove(&door);
     close(door.fd);
     return 1;
@@ -175,7 +198,7 @@ int sysop_client_run(const std::string& path) {
   monitor_activate();
   if (!monitor_active()) {
     std::fprintf(stderr, "sonavex-monitor: cannot use this terminal (TERM=%s)\n",
-                 getenv("TERM") != nullptr ? getenv("TERM") : "");
+                 shown(getenv("TERM") != nullptr ? getenv("TERM") : "").c_str());
     monitor_close();
     return 1;
   }
@@ -188,7 +211,7 @@ int sysop_client_run(const std::string& path) {
   events_remove(&door);
   close(door.fd);
   if (!door.refusal.empty()) {
-    std::fprintf(stderr, "sonavex-monitor: %s\n", door.refusal.c_str());
+    std::fprintf(stderr, "sonavex-monitor: %s\n", shown(door.refusal).c_str());
     return 1;
   }
   std::fprintf(stderr, "sonavex-monitor: %s\n",

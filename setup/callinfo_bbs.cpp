@@ -15,7 +15,7 @@ void read_callinfo_bbs() {
                                                    "Error in opening \"Callinfo.bbs\"", 31);
   drop_set_user_name(lines[0], NameForm::rest);
   door_info.access_level = static_cast<std::uint16_t>(parse_number(lines[3]));
-  door_info.time_left_minutes = static_cast<std::int16_t>(parse_number(lines[4]));
+  door_info.time_left_minutes = drop_minutes(lines[4]);
   door_info.graphics_mode = text_upper(lines[5]) == "COLOR" ? graphics_ansi : graphics_plain;
   door_info.is_local = text_upper(lines[27]) != "REMOTE";
   // Line 29 is "COMn": the port is its fourth character alone.

@@ -17,10 +17,7 @@ namespace {
 // The writers of this file differ in the spaces around their numbers; none of them means
 // anything, so they go before the conversion.
 std::int32_t number_of(const std::string& line) {
-  std::size_t start = line.find_first_not_of(' ');
-  if (start == std::string::npos) return 0;
-  std::size_t end = line.find_last_not_of(' ');
-  return parse_number(std::string_view(line).substr(start, end - start + 1));
+  return parse_number(drop_trim(line));
 }
 
 LineTarget caller_line(std::int32_t comm_type, std::int32_t handle) {
@@ -43,9 +40,12 @@ void read_door32_sys() {
   door_info.door32_line_given = true;
   door_info.door32_line = caller_line(number_of(lines[0]), number_of(lines[1]));
   door_info.baud_rate = static_cast<std::uint32_t>(number_of(lines[2]));
+  // Line 6 is the caller's real name (the new-user form's), line 7 the alias the caller logs
+  // on with.
   drop_set_user_name(lines[5], NameForm::rest);
+  door_info.user_alias = drop_trim(lines[6]);
   door_info.access_level = static_cast<std::uint16_t>(number_of(lines[7]));
-  door_info.time_left_minutes = static_cast<std::int16_t>(number_of(lines[8]));
+  door_info.time_left_minutes = drop_minutes(drop_trim(lines[8]));
   door_info.graphics_mode = number_of(lines[9]) >= 1 ? graphics_ansi : graphics_plain;
   // The node on line 11 wins over /N; a file without one keeps the command line's.
   std::int32_t node = number_of(lines[10]);

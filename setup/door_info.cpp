@@ -1,5 +1,8 @@
 #include "setup/door_info.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace sonavex {
 
 DoorInfo door_info;
@@ -34,7 +37,10 @@ std::string_view bbs_drop_file_name(int type) {
   return type >= 0 && type < bbs_type_count ? drop_file_names[type] : "n/a";
 }
 
-std::int32_t parse_number(std::string_view text) {
+namespace {
+
+// parse_number, or with saturate a decimal value beyond 32 bits held at the limit of its sign.
+std::int32_t parse(std::string_view text, bool saturate) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -50,15 +56,36 @@ std::int32_t parse_number(std::string_view text) {
   // bits and stand for their bit pattern.
   const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 2147483648ull : 2147483647ull);
   std::uint64_t value = 0;
+  bool beyond = false;
   for (; i < text.size(); ++i) {
     int digit = digit_value(text[i]);
     if (digit < 0 || digit >= base) return 0;
+    if (beyond) continue;
     value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    if (value > limit) return 0;
+    if (value > limit) {
+      if (!saturate || hex) return 0;
+      // The rest must still be digits: only a well-formed number is a large one.
+      beyond = true;
+      value = limit;
+    }
   }
   std::uint32_t bits = static_cast<std::uint32_t>(value);
   if (negative) bits = 0u - bits;
   return static_cast<std::int32_t>(bits);
+}
+
+}  // namespace
+
+std::int32_t parse_number(std::string_view text) {
+  return parse(text, false);
+}
+
+std::int32_t parse_number_saturated(std::string_view text) {
+  return parse(text, true);
+}
+
+std::int16_t hold_minutes(std::int64_t minutes) {
+  return static_cast<std::int16_t>(std::clamp<std::int64_t>(minutes, INT16_MIN, INT16_MAX));
 }
 
 }  // namespace sonavex

@@ -39,6 +39,8 @@ constexpr std::uint8_t graphics_ansi = 3;
 constexpr std::uint8_t graphics_ansi_music = 4;
 
 struct DoorInfo {
+  // The name the caller is known by: the real name, or under ALIAS the alias where the drop file
+  // has one. Upper case and free of control characters once the drop file is read.
   FixedString<30> user_first_name;
   FixedString<30> user_last_name;
   std::uint16_t access_level = 0;
@@ -87,6 +89,9 @@ struct DoorInfo {
   std::uint16_t idle_minutes = 0;
   // ALIAS: the caller is known by the alias where the drop file carries one beside the real name.
   bool use_alias = false;
+  // The caller's alias (handle) where the drop file carries one beside the real name; the
+  // normal form makes it the caller's name under ALIAS. Room for two names and a space.
+  FixedString<61> user_alias;
 
   bool operator==(const DoorInfo&) const = default;
 };
@@ -102,5 +107,11 @@ std::string_view bbs_drop_file_name(int type);
 // digits and nothing else. Anything malformed, and a value that does not fit 32 bits, gives 0.
 // Callers keep the low 8 or 16 bits for their field.
 std::int32_t parse_number(std::string_view text);
+// parse_number, except that a well-formed decimal number beyond 32 bits gives the limit of its
+// sign instead of 0: a count too large to hold is still a large count.
+std::int32_t parse_number_saturated(std::string_view text);
+// Minutes for the 16-bit signed time field: a value beyond it is held at its nearest limit,
+// never wrapped (99999 minutes must not become -31073).
+std::int16_t hold_minutes(std::int64_t minutes);
 
 }  // namespace sonavex

@@ -46,7 +46,7 @@ const DoorSysCase door_sys_cases[] = {
     {"only ten lines", remote({}), {"JOHN", "QPUBLIC", 2, 38400, false, 1, 0, 0}, 10},
     {"thousands of characters",
      remote({{10, "Ann " + std::string(5000, 'z')}, {19, std::string(4000, '9')}}),
-     {"ANN", std::string(30, 'Z'), 2, 38400, false, 3, 110, 0}},
+     {"ANN", std::string(30, 'Z'), 2, 38400, false, 3, 110, 999}},
 };
 
 class DoorSysTest : public SetupTest, public ::testing::WithParamInterface<int> {};

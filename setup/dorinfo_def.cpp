@@ -47,7 +47,7 @@ void read_dorinfo_def() {
   graphics += door_info.dorinfo_color_one ? 2 : 1;
   door_info.graphics_mode = static_cast<std::uint8_t>(graphics);
   door_info.access_level = static_cast<std::uint16_t>(parse_number(trim_number(lines[10])));
-  door_info.time_left_minutes = static_cast<std::int16_t>(parse_number(trim_number(lines[11])));
+  door_info.time_left_minutes = drop_minutes(trim_number(lines[11]));
 }
 
 }  // namespace sonavex

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "console/console_utils.h"
+#include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/program.h"
 #include "platform/text_file.h"
@@ -35,9 +36,21 @@ constexpr std::array<Reader, bbs_type_count> readers = {
     read_pcboard14_sys, read_door_sys, read_sfdoors_dat, read_jumper_dat,  read_door32_sys,
 };
 
+// The names reach other callers (a review's "Entered by") and the sysop's terminal: control
+// characters in them become '.', so a drop file cannot carry an escape sequence to anyone.
+std::string printable_upper(std::string_view name) {
+  return text_upper(cp437_printable(name));
+}
+
 void normalise() {
-  door_info.user_first_name = text_upper(door_info.user_first_name.view());
-  door_info.user_last_name = text_upper(door_info.user_last_name.view());
+  // Under ALIAS the caller is known by the alias, where the drop file has one; otherwise by the
+  // real name, which is what a review publishes.
+  if (door_info.use_alias && !door_info.user_alias.empty()) {
+    drop_set_user_name(door_info.user_alias.view(), NameForm::rest);
+  }
+  door_info.user_first_name = printable_upper(door_info.user_first_name.view());
+  door_info.user_last_name = printable_upper(door_info.user_last_name.view());
+  door_info.user_alias = printable_upper(door_info.user_alias.view());
   if (door_info.node_number == 0) door_info.node_number = 1;
   door_info.ansi_color = door_info.graphics_mode >= graphics_ansi;
   if (door_info.time_left_minutes > static_cast<int>(door_info.max_time_minutes)) {
@@ -53,6 +66,7 @@ void read_drop_file() {
   const std::uint8_t configured_port = door_info.com_port;
   door_info.baud_rate = 0;
   door_info.com_port = 0;
+  door_info.user_alias = "";
   const int type = door_info.bbs_type;
   Reader reader = type >= 0 && type < bbs_type_count ? readers[type] : nullptr;
   if (reader != nullptr) {
@@ -102,6 +116,16 @@ std::vector<std::string> drop_file_lines(std::string_view name, std::string_view
   for (std::string& line : lines) text_read_line(text, line);
   text_close(text);
   return lines;
+}
+
+std::int16_t drop_minutes(std::string_view text) {
+  return hold_minutes(parse_number_saturated(text));
+}
+
+std::string drop_trim(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return std::string(text.substr(start, text.find_last_not_of(' ') - start + 1));
 }
 
 std::string drop_char_at(std::string_view line, std::size_t position) {

@@ -54,6 +54,114 @@ TEST_F(DropFileTest, NamesAreUpperCased) {
   EXPECT_EQ(door_info.user_last_name.view(), "O'NEIL-\x84Z");
 }
 
+// A name from a drop file reaches every caller who pages through the reviews ("Entered by")
+// and the sysop's terminal: its control characters become '.', as typed ones do.
+TEST_F(DropFileTest, NamesCarryNoControlCharacters) {
+  const std::string evil = "Evil\x1b[2JUser\x1b]0;PWNED\x07";
+  const std::string clean = "EVIL.[2JUSER.]0;PWNED.";
+  std::string pcboard(128, ' ');
+  const std::string first = "Ann\x1b[5m", full = "Ann Lee\x1b[0m\x7f\x9b";
+  pcboard.replace(25, first.size(), first);
+  pcboard.replace(84, full.size(), full);
+  struct NameCase {
+    BbsType type;
+    const char* file;
+    std::string data;
+    bool alias;
+    std::string first, last;
+  };
+  const NameCase cases[] = {
+      {bbs_door_sys, "DOOR.SYS", numbered_lines(20, {{1, "COM1:"}, {10, evil}}), false, clean, ""},
+      {bbs_door32, "DOOR32.SYS", numbered_lines(11, {{6, "Eve " + evil}}), false, "EVE", clean},
+      {bbs_door32, "DOOR32.SYS", numbered_lines(11, {{6, "Eve"}, {7, "x\ty " + evil}}), true, "X.Y",
+       clean},
+      {bbs_2am, "JUMPER.DAT", numbered_lines(16, {{5, evil}, {6, "\t\r"}}), false, clean, "."},
+      // Bytes above 127 are letters of code page 437 and stay, 9Bh too.
+      {bbs_pcboard14, "PCBOARD.SYS", pcboard, false, "ANN.[5M", "LEE.[0M.\x9b"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    machine.files.clear();
+    reset_setup();
+    door_info.use_alias = c.alias;
+    machine.files.put(c.file, c.data);
+    ASSERT_EQ(read_as(c.type), 0);
+    EXPECT_EQ(door_info.user_first_name.str(), c.first);
+    EXPECT_EQ(door_info.user_last_name.str(), c.last);
+  }
+  // CHAIN.TXT's BBS and sysop names are shown as well.
+  machine.files.clear();
+  machine.files.put("CHAIN.TXT", numbered_lines(23, {{22, "Dark\x1b[31mBBS"}, {23, "Sys\x07 Op"}}));
+  ASSERT_EQ(read_as(bbs_wwiv), 0);
+  EXPECT_EQ(door_info.bbs_name.str(), "Dark.[31mBBS");
+  EXPECT_EQ(door_info.sysop_first_name.str(), "Sys.");
+  EXPECT_EQ(door_info.sysop_last_name.str(), "Op");
+}
+
+// Where the drop file carries both a real name and an alias, the caller is known by the real
+// name, or under ALIAS by the alias (kept as written, upper-cased); without an alias in the file
+// ALIAS changes nothing.
+TEST_F(DropFileTest, AliasKeywordChoosesTheAlias) {
+  struct AliasCase {
+    const char* name;
+    BbsType type;
+    const char* file;
+    std::string data;
+    SplitName real, alias;
+  };
+  const AliasCase cases[] = {
+      {"DOOR32.SYS lines 6 and 7",
+       bbs_door32,
+       "DOOR32.SYS",
+       numbered_lines(11, {{6, "Joan Q Public"}, {7, " The Dark Knight "}}),
+       {"JOAN", "Q PUBLIC"},
+       {"THE", "DARK KNIGHT"}},
+      {"DOOR32.SYS without an alias",
+       bbs_door32,
+       "DOOR32.SYS",
+       numbered_lines(11, {{6, "Joan Public"}}),
+       {"JOAN", "PUBLIC"},
+       {"JOAN", "PUBLIC"}},
+      {"DOOR.SYS lines 10 and 36",
+       bbs_door_sys,
+       "DOOR.SYS",
+       numbered_lines(52, {{1, "COM1:"}, {10, "Joan Q Public"}, {36, "Nightowl"}}),
+       {"JOAN", "QPUBLIC"},
+       {"NIGHTOWL", ""}},
+      {"DOOR.SYS of 20 lines",
+       bbs_door_sys,
+       "DOOR.SYS",
+       numbered_lines(20, {{1, "COM1:"}, {10, "Joan Public"}}),
+       {"JOAN", "PUBLIC"},
+       {"JOAN", "PUBLIC"}},
+      {"CHAIN.TXT lines 3 and 2",
+       bbs_wwiv,
+       "CHAIN.TXT",
+       numbered_lines(23, {{2, "NIGHT OWL"}, {3, "Joan Q Public"}}),
+       {"JOAN", "QPUBLIC"},
+       {"NIGHT", "OWL"}},
+      {"CHAIN.TXT without a real name",
+       bbs_wwiv,
+       "CHAIN.TXT",
+       numbered_lines(23, {{2, "NIGHT OWL"}}),
+       {"NIGHT", "OWL"},
+       {"NIGHT", "OWL"}},
+  };
+  for (const AliasCase& c : cases) {
+    for (bool alias : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (alias ? " with ALIAS" : ""));
+      machine.files.clear();
+      reset_setup();
+      door_info.use_alias = alias;
+      machine.files.put(c.file, c.data);
+      ASSERT_EQ(read_as(c.type), 0);
+      const SplitName& expected = alias ? c.alias : c.real;
+      EXPECT_EQ(door_info.user_first_name.str(), expected.first);
+      EXPECT_EQ(door_info.user_last_name.str(), expected.last);
+    }
+  }
+}
+
 TEST_F(DropFileTest, UnusedTypeRunsNoReader) {
   for (int type : {6, 15, 200}) {
     reset_setup();

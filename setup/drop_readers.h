@@ -2,6 +2,7 @@
 // The drop-file readers of the BBS families and what they share. Each reader is run by
 // read_drop_file, which has cleared com_port and baud_rate and normalises the result afterwards.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,10 @@ std::vector<std::string> drop_file_lines(std::string_view name, std::string_view
 std::string drop_char_at(std::string_view line, std::size_t position);
 // Stores a split name into the caller's first and last name.
 void drop_set_user_name(std::string_view name, NameForm form);
+// The minutes of a number field, held to the time field rather than wrapped: a value too large
+// for it stays a long time (max_time_minutes caps it later), a negative one stays negative.
+std::int16_t drop_minutes(std::string_view text);
+// text without its leading and trailing spaces.
+std::string drop_trim(std::string_view text);
 
 }  // namespace sonavex

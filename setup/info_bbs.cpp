@@ -17,7 +17,7 @@ void read_info_bbs() {
   door_info.com_port = static_cast<std::uint8_t>(parse_number(lines[2]));
   door_info.access_level = static_cast<std::uint16_t>(parse_number(lines[3]));
   door_info.is_local = text_upper(lines[4]) == "TRUE";
-  door_info.time_left_minutes = static_cast<std::int16_t>(parse_number(lines[6]));
+  door_info.time_left_minutes = drop_minutes(lines[6]);
   // Unlike the local flag, the graphics flag counts only in capitals.
   door_info.graphics_mode = lines[7] == "TRUE" ? graphics_ansi : graphics_plain;
 }

@@ -39,7 +39,7 @@ const InfoCase info_cases[] = {
      {"JOHN", "Q PUBLIC", 1, 2400, false, 3, 60, 30}},
     {"numbers far out of range",
      remote({{3, "99999999999"}, {4, "-1"}, {7, "40000"}}),
-     {"JOHN", "Q PUBLIC", 1, 2400, false, 3, 65535, -25536}},  // low 16 bits
+     {"JOHN", "Q PUBLIC", 1, 2400, false, 3, 65535, 999}},  // minutes capped, never wrapped
     {"empty file", {}, {"", "", 1, 0, false, 1, 0, 0}},
 };
 

@@ -25,7 +25,7 @@ void read_jumper_dat() {
       drop_file_lines("JUMPER.DAT", "Opening JUMPER.DAT", "Cannot open JUMPER.DAT", 16);
   door_info.user_first_name = lines[4];
   door_info.user_last_name = lines[5];
-  door_info.time_left_minutes = static_cast<std::int16_t>(parse_number(lines[7]));
+  door_info.time_left_minutes = drop_minutes(lines[7]);
   door_info.com_port = static_cast<std::uint8_t>(parse_number(lines[8]));
   if (door_info.com_port == 0) door_info.is_local = true;
   door_info.baud_rate = static_cast<std::uint32_t>(parse_number(lines[9]));

@@ -16,7 +16,7 @@ void read_sfdoors_dat() {
   door_info.baud_rate = static_cast<std::uint32_t>(parse_number(lines[4]));
   door_info.com_port = static_cast<std::uint8_t>(parse_number(lines[5]));
   door_info.is_local = door_info.com_port == 0;
-  door_info.time_left_minutes = static_cast<std::int16_t>(parse_number(lines[6]));
+  door_info.time_left_minutes = drop_minutes(lines[6]);
   door_info.graphics_mode = text_upper(lines[9]) == "TRUE" ? graphics_ansi : graphics_plain;
   door_info.access_level = static_cast<std::uint16_t>(parse_number(lines[10]));
 }

@@ -174,6 +174,8 @@ struct TimeCase {
 const TimeCase time_cases[] = {
     {"no_minutes_granted", "", 0},
     {"negative_minutes", "", -3},
+    // Beyond the 16-bit field: held at its lowest, not wrapped into 25536 (999 once capped).
+    {"negative_minutes_beyond_the_field", "", -40000},
     {"maxtime_zero_caps_the_drop_file", "MAXTIME 0", 60},
     {"status_line_off_still_keeps_the_time", "STATUS OFF", 0},
 };

@@ -27,10 +27,9 @@ std::int16_t minutes_left(const std::string& line) {
 void read_chain_txt() {
   std::vector<std::string> lines = drop_file_lines("chain.txt", "Opening file \"Chain.txt\"",
                                                    "Error in opening \"Chain.txt\"", 23);
-  // Line 2 is the caller's handle, line 3 the real name; a writer that leaves line 3 empty has
-  // only the one name.
-  const std::string& real_name = lines[2].empty() ? lines[1] : lines[2];
-  drop_set_user_name(real_name, NameForm::joined);
+  // Line 2 is the caller's handle, the name WWIV shows its callers; line 3, the real name, is
+  // never published. The handle is the alias too, so ALIAS changes nothing here.
+  drop_set_user_name(lines[1], NameForm::joined);
   door_info.user_alias = drop_trim(lines[1]);
   door_info.access_level = static_cast<std::uint16_t>(parse_number(lines[10]));
   door_info.graphics_mode = lines[13] == "0" ? graphics_plain : graphics_ansi;

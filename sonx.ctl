@@ -41,6 +41,19 @@ STATBACK 7
 ;COMDEVICE 1 STDIO
 ;COMDEVICE 2 FD 3 TELNET
 
+; A DOOR32.SYS socket that the BBS hands as a raw pass-through (Synchronet's socket mode keeps
+; telnet with the caller itself): bytes pass both ways untouched.  Without it the door speaks no
+; telnet negotiation of its own on a DOOR32.SYS socket, but understands what arrives.
+;DOOR32RAW
+
+; The event log, one line per visit's start, sysop message, review stored and end (default
+; sonavex.log in this directory; all nodes share it).  LOGFILE OFF keeps no log.
+;LOGFILE sonavex.log
+
+; Know the caller by the alias where the drop file has both a real name and an alias
+; (DOOR32.SYS line 7, DOOR.SYS line 36); without it reviews carry the real name.
+;ALIAS
+
 ; The door's own UART driver instead of the FOSSIL driver (default: FOSSIL).
 ;INTERNAL
 

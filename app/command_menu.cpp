@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/console_utils.h"
 #include "platform/crt.h"
 #include "session/door_input.h"
 #include "session/door_output.h"
@@ -70,7 +71,7 @@ int run_color_menu(const CommandMenu& menu, const MenuGeometry& g) {
   const int n = menu.item_count;
   door_set_foreground(menu.frame_color);
   door_goto_xy(1, g.title_row);
-  door_write(center_padded(menu.title));
+  door_write(text_centered(menu.title));
   for (int i = 1; i <= n; ++i) {
     door_goto_xy(g.left_column, g.first_item_row + i - 1);
     door_set_foreground(menu.bracket_color);
@@ -84,7 +85,7 @@ int run_color_menu(const CommandMenu& menu, const MenuGeometry& g) {
   }
   door_set_foreground(menu.frame_color);
   door_goto_xy(1, g.prompt_row);
-  door_write(center_padded(menu.prompt));
+  door_write(text_centered(menu.prompt));
   door_goto_xy(g.left_column, g.first_item_row);
   door_set_foreground(menu.highlight_color);
   door_write("<");
@@ -121,7 +122,7 @@ int run_plain_menu(const CommandMenu& menu, const MenuGeometry& g) {
     door_write_line();
     if (crt_where_y() == row) break;  // the window's bottom: no nearer to the title row
   }
-  door_write_line(center_padded(menu.title));
+  door_write_line(text_centered(menu.title));
   door_write_line();
   for (int i = 1; i <= n; ++i) {
     while (crt_where_x() < g.left_column) door_write(" ");
@@ -130,7 +131,7 @@ int run_plain_menu(const CommandMenu& menu, const MenuGeometry& g) {
     door_write_line(line);
   }
   door_write_line();
-  door_write(center_padded(menu.prompt));
+  door_write(text_centered(menu.prompt));
   for (;;) {
     const char key = upper(door_read_key());
     for (int i = 1; i <= n; ++i) {
@@ -141,11 +142,6 @@ int run_plain_menu(const CommandMenu& menu, const MenuGeometry& g) {
 }
 
 }  // namespace
-
-std::string center_padded(std::string_view text) {
-  int blanks = MENU_CENTER_COLUMN - static_cast<int>(text.size()) / 2;
-  return std::string(static_cast<std::size_t>(blanks > 0 ? blanks : 0), ' ') + std::string(text);
-}
 
 void cursor_right() {
   if (!door_info.is_local) door_send_raw("\x1b[C");

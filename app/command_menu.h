@@ -37,8 +37,6 @@ CommandMenu initial_main_command_menu();
 
 // Draws the menu, lets the user choose, gives the chosen item's hotkey. Needs at least one item.
 char run_command_menu(CommandMenu menu);
-// The text with 40 - floor(length / 2) blanks before it.
-std::string center_padded(std::string_view text);
 // Moves the cursor one column right on both screens without writing over anything.
 void cursor_right();
 

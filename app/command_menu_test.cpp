@@ -2,6 +2,8 @@
 
 #include "app/command_menu.h"
 
+#include "console/console_utils.h"
+
 #include <gtest/gtest.h>
 
 #include "session/testing/session_fixture.h"
@@ -108,8 +110,8 @@ TEST_F(CommandMenuTest, GeometryForOddCountsAndCentring) {
   EXPECT_NE(screen.row(10).find("Display Entire List"), std::string::npos);
   EXPECT_NE(screen.row(14).find("Credits for Sonavex"), std::string::npos);
   EXPECT_NE(screen.row(16).find("Please Type"), std::string::npos);
-  EXPECT_EQ(center_padded(std::string(80, 'x')).size(), 80u);
-  EXPECT_EQ(center_padded("End of Reviews!"), std::string(33, ' ') + "End of Reviews!");
+  EXPECT_EQ(text_centered(std::string(80, 'x')).size(), 80u);
+  EXPECT_EQ(text_centered("End of Reviews!"), std::string(33, ' ') + "End of Reviews!");
 }
 
 }  // namespace

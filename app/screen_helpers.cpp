@@ -2,16 +2,13 @@
 
 #include <string>
 
+#include "console/console_utils.h"
 #include "session/door_input.h"
 #include "session/door_output.h"
 
 namespace sonavex {
 
-void write_centered(std::string_view text) {
-  int blanks = 40 - static_cast<int>(text.size()) / 2;
-  if (blanks > 0) door_write(std::string(static_cast<std::size_t>(blanks), ' '));
-  door_write(text);
-}
+void write_centered(std::string_view text) { door_write(text_centered(text)); }
 
 void write_centered_line(std::string_view text) {
   write_centered(text);

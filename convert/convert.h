@@ -25,8 +25,4 @@ enum class NameSource {
 // run-time error code; records written before stay.
 void convert_version1_file(std::string_view name);
 
-// Reads a line of at most 255 characters from the local keyboard with echo and backspace, up
-// to Enter; waits for events while no key is waiting. A termination signal ends the program.
-std::string convert_read_keyboard_line();
-
 }  // namespace sonavex

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "console/console_utils.h"
 #include "convert/convert.h"
 #include "platform/crt.h"
 #include "platform/local_line.h"
@@ -31,9 +32,7 @@ std::string read_standard_input_line() {
 // Selects the colour, writes 40 - floor(length / 2) blanks, then the text and a line end.
 void print_centered_line(std::string_view text, int color) {
   crt_set_foreground(color);
-  const int blanks = 40 - static_cast<int>(text.size()) / 2;
-  if (blanks > 0) crt_write(std::string(static_cast<std::size_t>(blanks), ' '));
-  crt_write_line(text);
+  crt_write_line(text_centered(text));
 }
 
 void print_colored(std::string_view text, int color) {
@@ -42,10 +41,6 @@ void print_colored(std::string_view text, int color) {
 }
 
 }  // namespace
-
-std::string convert_read_keyboard_line() {
-  return local_read_line(max_name_length);
-}
 
 void convert_program(NameSource source) {
   crt_clear_window();
@@ -57,7 +52,7 @@ void convert_program(NameSource source) {
   empty_lines(3);
   print_colored("          Name of Version 1 data file : ", 14);
   const std::string name =
-      source == NameSource::keyboard ? convert_read_keyboard_line() : read_standard_input_line();
+      source == NameSource::keyboard ? local_read_line(max_name_length) : read_standard_input_line();
   convert_version1_file(name);
   empty_lines(3);
   constexpr std::string_view complete =

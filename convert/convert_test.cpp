@@ -223,13 +223,13 @@ TEST_F(ConvertTest, EachConversionIsOneLogLine) {
   }
 }
 
+// The name typed at the keyboard keeps its first 255 characters: the file of that name is read.
 TEST_F(ConvertTest, KeyboardNameKeepsAtMost255Characters) {
-  std::string name;
-  machine.keys(std::string(40, 'n'));
-  for (int i = 0; i < 6; ++i) machine.keys(std::string(40, 'n'));
+  machine.files.put(std::string(255, 'n'), group("a"));
+  for (int i = 0; i < 7; ++i) machine.keys(std::string(40, 'n'));
   machine.keys("\r");
-  ASSERT_EQ(machine.run([&] { name = convert_read_keyboard_line(); }), 0);
-  EXPECT_EQ(name, std::string(255, 'n'));
+  ASSERT_EQ(machine.run([] { convert_program(NameSource::keyboard); }), 0);
+  EXPECT_TRUE(machine.files.has("sonavex.dat"));
 }
 
 TEST_F(ConvertTest, TerminationSignalEndsTheWaitForAName) {

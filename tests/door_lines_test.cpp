@@ -94,9 +94,9 @@ std::string command(char verb, char option) {
   return {iac, verb, option};
 }
 
-// DOOR32.SYS comm type 2: the BBS passes the caller's telnet socket as descriptor 5, and stdin
-// and stdout lead nowhere.
-TEST(Door32Socket, TelnetIsNegotiatedAndConsumedAndAHangUpEndsIt) {
+// DOOR32.SYS comm type 2: the BBS passes the caller's telnet socket as descriptor 5, after it
+// has negotiated with the client itself, and stdin and stdout lead nowhere.
+TEST(Door32Socket, TelnetIsConsumedWithoutAGreetingAndAHangUpEndsIt) {
   constexpr int handle = 5;
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
@@ -110,18 +110,17 @@ TEST(Door32Socket, TelnetIsNegotiatedAndConsumedAndAHangUpEndsIt) {
   CallerEnd caller;
   caller.attach(pair[0]);
 
-  // The door asks first: it will echo and suppress go-ahead, and the client should too.
-  const std::string greeting = command(will, echo) + command(will, sga) + command(do_, sga);
-  ASSERT_TRUE(caller.wait_for_bytes(greeting));
-  EXPECT_EQ(caller.received().substr(0, greeting.size()), greeting);
+  // The door negotiates nothing of its own: the BBS has.
+  ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]")) << caller.screen().text();
+  EXPECT_EQ(caller.received().find(iac), std::string::npos) << "the door sent a telnet command";
 
-  // A client's answers, an offer of its terminal type (refused) and its window size.
+  // The client's late answers to the BBS's requests are taken quietly (the options are on), an
+  // offer of its terminal type is refused, its window size is consumed.
   std::size_t mark = caller.received().size();
   caller.send(command(do_, echo) + command(do_, sga) + command(will, sga) + command(will, ttype) +
               std::string{iac, sb, naws, 0, 80, 0, 25, iac, se});
   ASSERT_TRUE(caller.wait_for_bytes(command(dont, ttype), mark));
-  ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]")) << caller.screen().text();
-  EXPECT_EQ(caller.received().find(command(wont, echo)), std::string::npos);
+  EXPECT_EQ(caller.received().substr(mark), command(dont, ttype));
 
   // Commands inside typed text are taken out of it; a doubled IAC is the byte 255 (no
   // printable key: the line editor shows '.').

@@ -12,4 +12,27 @@ namespace sonavex {
 // Appends the UTF-8 form of count bytes of code page 437 text to out.
 void cp437_append_utf8(const std::uint8_t* text, std::size_t count, std::string& out);
 
+// The code page 437 byte of a Unicode character (ASCII as itself), -1 when the code page has none.
+int cp437_from_unicode(std::uint32_t code);
+
+// The key that stands for a character the code page lacks and for each byte that is no part of
+// a well-formed UTF-8 sequence; the line editor shows every byte above 7Eh as this too.
+constexpr std::uint8_t cp437_replacement_key = '.';
+
+// A caller's UTF-8 input between reads: the bytes of a sequence not yet complete.
+struct Utf8Input {
+  std::uint8_t held[3] = {};
+  std::size_t length = 0;  // bytes held
+  std::size_t need = 0;    // bytes of the whole sequence
+  bool operator==(const Utf8Input&) const = default;
+};
+
+// Turns count bytes of UTF-8 into keys, one for each character: ASCII and control bytes as they
+// are, a character as its code page 437 byte or cp437_replacement_key, and each byte of a
+// malformed, overlong or surrogate sequence as one cp437_replacement_key (the next byte starts
+// afresh). A sequence split over calls is kept in input. out has room for count + input.length
+// bytes; gives the number of keys written.
+std::size_t cp437_decode_utf8(Utf8Input& input, const std::uint8_t* bytes, std::size_t count,
+                              std::uint8_t* out);
+
 }  // namespace sonavex

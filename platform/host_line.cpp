@@ -1,10 +1,12 @@
 #include "platform/host_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/signals.h"
 
 namespace sonavex {
 
@@ -14,12 +16,20 @@ namespace {
 
 constexpr int hook_interval_ms = 1000;
 constexpr int default_stall_limit_ms = 120 * 1000;
+// A BBS that ends the door with a signal wants the node back at once: the door ends within a
+// second, so what is still queued gets half of it.
+constexpr int end_drain_ms = 500;
 
 HostLineOpener opener;
 void (*wait_hook)() = nullptr;
 std::int64_t last_hook_ms = 0;
 bool hook_running = false;
 int stall_limit_ms = default_stall_limit_ms;
+std::int64_t end_asked_ms = -1;  // when a signal to end was first seen
+
+bool end_asked() {
+  return signals_terminate_seen() || signals_hangup_seen();
+}
 
 }  // namespace
 
@@ -37,6 +47,12 @@ void host_line_reset() {
   last_hook_ms = 0;
   hook_running = false;
   stall_limit_ms = default_stall_limit_ms;
+  end_asked_ms = -1;
+}
+
+std::int64_t host_line_give_up_ms() {
+  if (end_asked_ms < 0 && end_asked()) end_asked_ms = clock_monotonic_ms();
+  return end_asked_ms < 0 ? INT64_MAX : end_asked_ms + end_drain_ms;
 }
 
 void host_line_set_wait_hook(void (*hook)()) {
@@ -44,7 +60,7 @@ void host_line_set_wait_hook(void (*hook)()) {
 }
 
 void host_line_wait_for_room() {
-  std::int64_t due = last_hook_ms + hook_interval_ms;
+  const std::int64_t due = std::min(last_hook_ms + hook_interval_ms, host_line_give_up_ms());
   events_wait(
       static_cast<int>(std::clamp<std::int64_t>(due - clock_monotonic_ms(), 0, hook_interval_ms)));
   host_line_hook_if_due();
@@ -52,8 +68,10 @@ void host_line_wait_for_room() {
 
 void host_line_hook_if_due() {
   std::int64_t now = clock_monotonic_ms();
-  // Never inside itself: what the hook writes may wait for room too.
-  if (hook_running || now - last_hook_ms < hook_interval_ms) return;
+  // Never inside itself: what the hook writes may wait for room too. A signal to end does not
+  // wait for the next round: the hook is what ends the program.
+  const bool ending = host_line_give_up_ms() != INT64_MAX;
+  if (hook_running || (!ending && now - last_hook_ms < hook_interval_ms)) return;
   last_hook_ms = now;
   if (wait_hook == nullptr) return;
   hook_running = true;

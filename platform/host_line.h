@@ -17,7 +17,12 @@ struct LineTarget {
   int fd = -1;          // Kind::descriptor
   std::string path;     // Kind::device
   bool telnet = false;  // the line is a raw telnet socket
-  bool utf8 = false;    // code page 437 text goes out as UTF-8 (control bytes unchanged)
+  // With telnet: the BBS has negotiated with the client before handing the socket over, so the
+  // door sends no greeting of its own (it still understands commands and doubles 255).
+  bool telnet_negotiated = false;
+  // Code page 437 text goes out as UTF-8 and the caller's UTF-8 comes in as one key a character
+  // (control bytes unchanged both ways).
+  bool utf8 = false;
   bool operator==(const LineTarget&) const = default;
 };
 
@@ -67,10 +72,15 @@ void host_line_set_opener(HostLineOpener opener);
 // nullptr: none.
 void host_line_set_wait_hook(void (*hook)());
 // One round of waiting for room: waits for events until the hook is due (at most a second),
-// then runs the hook when a second has passed since it last ran.
+// then runs the hook when a second has passed since it last ran, or at once when a signal has
+// asked the program to end.
 void host_line_wait_for_room();
 // Runs the hook when a second has passed since it last ran (a line that waits on its own).
 void host_line_hook_if_due();
+
+// Once a signal has asked the program to end (SIGTERM, SIGINT, SIGHUP), the monotonic time by
+// which queued output must have gone; output still waiting then is dropped. INT64_MAX before.
+std::int64_t host_line_give_up_ms();
 
 // Output that cannot move for this long means the far side is gone (default two minutes).
 void host_line_set_stall_limit(int ms);

@@ -1,5 +1,5 @@
 // Host lines on Linux: standard input/output, an inherited descriptor, or a serial or
-// pseudo-terminal device, with telnet and UTF-8 output where asked.
+// pseudo-terminal device, with telnet and UTF-8 both ways where asked.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,8 +23,12 @@ namespace {
 
 // Output is sent once this much is queued, besides before every wait.
 constexpr std::size_t send_threshold = 16 * 1024;
-// With this much queued the line takes no more without waiting.
+// With this much queued the line takes no more without waiting, and reads nothing: what a caller
+// sends may call for answers (telnet, the echo of keys), and a caller who sends without reading
+// would make them pile up. So the queue never holds more than this and one read's answers.
 constexpr std::size_t full_threshold = 64 * 1024;
+// One read takes at most this much; its telnet answers are never longer than it.
+constexpr std::size_t read_bytes = 4096;
 // Closing gives the far side this long without progress to take what is still queued.
 constexpr int close_stall_ms = 10 * 1000;
 constexpr int poll_interval_ms = 1000;
@@ -37,9 +41,13 @@ struct Descriptor {
   std::optional<int> saved_flags;  // O_NONBLOCK was added to the shared open file
   std::uint64_t device = 0;        // st_rdev of a character device
 
-  bool open(int descriptor, bool owned_by_line) {
+  // A descriptor or device that is not a line (a regular file, a directory) is refused, so the
+  // session is never written into a file; standard input/output is taken as it comes.
+  bool open(int descriptor, bool owned_by_line, bool must_be_line) {
     struct stat info {};
     if (descriptor < 0 || fstat(descriptor, &info) != 0) return false;
+    const bool line = S_ISSOCK(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+    if (must_be_line && !line) return false;
     fd = descriptor;
     owned = owned_by_line;
     socket = S_ISSOCK(info.st_mode);
@@ -69,9 +77,11 @@ class LinuxLine : public HostLine {
     tty_.take(in_.fd, target.kind == LineTarget::Kind::device);
     if (out_.fd != in_.fd) out_tty_.take(out_.fd, false);
     if (target.telnet) {
-      telnet_.emplace();
-      queue_ += TelnetCodec::greeting();
-      progress_ms_ = clock_monotonic_ms();
+      telnet_.emplace(!target.telnet_negotiated);
+      if (!target.telnet_negotiated) {
+        queue_ += TelnetCodec::greeting();
+        progress_ms_ = clock_monotonic_ms();
+      }
     }
   }
 
@@ -84,10 +94,14 @@ class LinuxLine : public HostLine {
   }
 
   std::size_t receive(std::uint8_t* buffer, std::size_t max) override {
-    if (hung_up_ || max == 0) return 0;
-    std::uint8_t raw[4096];
-    std::uint8_t* into = telnet_ ? raw : buffer;
-    std::size_t want = telnet_ ? std::min(max, sizeof raw) : max;
+    // A UTF-8 sequence held from the last read may come out as one key for each of its bytes.
+    const std::size_t held = utf8_ ? utf8_in_.length : 0;
+    if (hung_up_ || input_held() || max <= held) return 0;
+    const std::size_t want = std::min(max - held, read_bytes);
+    std::uint8_t raw[read_bytes];
+    std::uint8_t decoded[read_bytes];
+    const bool direct = !telnet_ && !utf8_;
+    std::uint8_t* into = direct ? buffer : raw;
     ssize_t n = in_.socket ? recv(in_.fd, into, want, MSG_DONTWAIT) : read(in_.fd, into, want);
     if (n == 0) {
       hang_up();  // end of file: the far side is gone
@@ -97,11 +111,19 @@ class LinuxLine : public HostLine {
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) hang_up();
       return 0;
     }
-    if (!telnet_) return static_cast<std::size_t>(n);
-    std::string replies;
-    std::size_t data = telnet_->decode(raw, static_cast<std::size_t>(n), buffer, replies);
-    if (!replies.empty()) queue_raw(replies);
-    return data;
+    std::size_t count = static_cast<std::size_t>(n);
+    if (direct) return count;
+    const std::uint8_t* data = raw;
+    if (telnet_) {
+      std::string replies;
+      std::uint8_t* into_data = utf8_ ? decoded : buffer;
+      count = telnet_->decode(raw, count, into_data, replies);
+      if (!replies.empty()) queue_raw(replies);
+      data = into_data;
+    }
+    // The caller's keys: count + held bytes at most, which fits max.
+    if (utf8_) count = cp437_decode_utf8(utf8_in_, data, count, buffer);
+    return count;
   }
 
   void send(const std::uint8_t* data, std::size_t count) override {
@@ -130,7 +152,9 @@ class LinuxLine : public HostLine {
 
   bool carrier() override { return alive() && tty_.carrier_detect(); }
 
-  int poll_fd() const override { return hung_up_ ? -1 : in_.fd; }
+  // While input is held the descriptor is not polled for it (input left waiting would end
+  // every wait at once); room to write is what the line waits for then.
+  int poll_fd() const override { return hung_up_ || input_held() ? -1 : in_.fd; }
   int poll_write_fd() const override { return hung_up_ ? -1 : out_.fd; }
   bool wants_write() const override { return !hung_up_ && pending() > 0; }
   bool output_full() const override { return pending() >= full_threshold && !hung_up_; }
@@ -156,7 +180,7 @@ class LinuxLine : public HostLine {
       queue_.erase(0, head_);
       head_ = 0;
     }
-    if (pending() > 0 && stalled(host_line_stall_limit())) hang_up();
+    if (pending() > 0 && (stalled(host_line_stall_limit()) || past_give_up())) hang_up();
   }
 
   void set_line(std::uint32_t bps, int data_bits, char parity, int stop_bits) override {
@@ -174,6 +198,11 @@ class LinuxLine : public HostLine {
   std::size_t pending() const { return queue_.size() - head_; }
 
   bool alive() const { return !hung_up_ && !signals_hangup_seen(); }
+
+  bool input_held() const { return pending() >= full_threshold; }
+
+  // A signal has asked the program to end and the time for the last output is over.
+  static bool past_give_up() { return clock_monotonic_ms() >= host_line_give_up_ms(); }
 
   bool stalled(int limit_ms) const {
     return pending() > 0 && clock_monotonic_ms() - progress_ms_ > limit_ms;
@@ -198,11 +227,13 @@ class LinuxLine : public HostLine {
     for (;;) {
       send_queued();
       if (pending() == 0 || !alive()) return;
-      if (stalled(limit_ms)) {
+      if (stalled(limit_ms) || past_give_up()) {
         hang_up();
         return;
       }
-      std::int64_t left = limit_ms - (clock_monotonic_ms() - progress_ms_);
+      const std::int64_t now = clock_monotonic_ms();
+      const std::int64_t left =
+          std::min(limit_ms - (now - progress_ms_), host_line_give_up_ms() - now);
       pollfd polled{out_.fd, POLLOUT, 0};
       poll(&polled, 1, static_cast<int>(std::clamp<std::int64_t>(left, 1, poll_interval_ms)));
       if (run_hook) host_line_hook_if_due();
@@ -213,6 +244,7 @@ class LinuxLine : public HostLine {
   Descriptor in_;
   Descriptor out_;
   bool utf8_ = false;
+  Utf8Input utf8_in_;
   std::optional<TelnetCodec> telnet_;
   LinuxTty tty_;
   LinuxTty out_tty_;
@@ -229,20 +261,20 @@ std::unique_ptr<HostLine> linux_host_line_open(const LineTarget& target) {
   Descriptor out;
   switch (target.kind) {
     case LineTarget::Kind::stdio:
-      if (!in.open(STDIN_FILENO, false)) return nullptr;
-      if (!out.open(STDOUT_FILENO, false)) {
+      if (!in.open(STDIN_FILENO, false, false)) return nullptr;
+      if (!out.open(STDOUT_FILENO, false, false)) {
         in.close_fd();
         return nullptr;
       }
       break;
     case LineTarget::Kind::descriptor:
-      if (!in.open(target.fd, false)) return nullptr;
+      if (!in.open(target.fd, false, true)) return nullptr;
       out = in;
       break;
     case LineTarget::Kind::device: {
       // Non-blocking, or the open would wait for carrier detect with CLOCAL off.
       int fd = open(target.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0 || !in.open(fd, true)) {
+      if (fd < 0 || !in.open(fd, true, true)) {
         if (fd >= 0) close(fd);
         return nullptr;
       }

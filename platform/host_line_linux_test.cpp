@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "platform/host_line.h"
@@ -292,6 +296,172 @@ TEST_F(HostLineLinuxTest, FarSideThatTakesNothingFillsTheQueueThenCountsAsGone) 
   EXPECT_FALSE(line->carrier());
   EXPECT_FALSE(line->output_full());
   EXPECT_GE(hook_calls, 1);
+  line.reset();
+  close(pair[0]);
+  close(pair[1]);
+}
+
+// A file that is no line (a regular file, a directory), named by descriptor or by path, is never
+// taken for one: nothing is written into it, not even a telnet greeting.
+TEST_F(HostLineLinuxTest, OnlySocketsPipesAndCharacterDevicesAreLines) {
+  char dir[] = "/tmp/sonavex-line-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/session.txt";
+  const int regular = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(regular, 0);
+  const int directory = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  EXPECT_EQ(host_line_open(descriptor(regular, true)), nullptr);
+  EXPECT_EQ(host_line_open(descriptor(regular)), nullptr);
+  EXPECT_EQ(host_line_open(descriptor(directory)), nullptr);
+  EXPECT_EQ(host_line_open(device(file)), nullptr);
+  struct stat info {};
+  ASSERT_EQ(fstat(regular, &info), 0);
+  EXPECT_EQ(info.st_size, 0) << "the file was written";
+
+  const std::string fifo = std::string(dir) + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int fifo_fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  EXPECT_NE(host_line_open(descriptor(fifo_fd)), nullptr);
+  EXPECT_NE(host_line_open(descriptor(pipe_fds[1])), nullptr);
+  EXPECT_NE(host_line_open(device("/dev/null")), nullptr);
+  for (int fd : {regular, directory, fifo_fd, pipe_fds[0], pipe_fds[1]}) close(fd);
+  unlink(fifo.c_str());
+  unlink(file.c_str());
+  rmdir(dir);
+}
+
+// The socket a BBS hands over after negotiating telnet with the client itself: the door sends no
+// greeting, still understands the client's commands and doubles 255. A raw pass-through socket
+// (no telnet) carries every byte as it is both ways.
+TEST_F(HostLineLinuxTest, NegotiatedTelnetSocketSendsNoGreetingAndRawPassesEverything) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  LineTarget target = descriptor(pair[0], true);
+  target.telnet_negotiated = true;
+  auto line = host_line_open(target);
+  ASSERT_NE(line, nullptr);
+  line->send_queued();
+  EXPECT_EQ(read_all(pair[1]), "");
+  const std::string client =
+      "\xFF\xFD\x01\xFF\xFB\x18"
+      "a\xFF\xFF";
+  ASSERT_EQ(write(pair[1], client.data(), client.size()), static_cast<ssize_t>(client.size()));
+  EXPECT_EQ(receive_some(*line), "a\xFF");
+  send_text(*line, "\xFF");
+  line->send_queued();
+  EXPECT_EQ(read_all(pair[1]), "\xFF\xFE\x18\xFF\xFF");  // DONT TTYPE only: echo is on
+  line.reset();
+
+  line = host_line_open(descriptor(pair[0]));
+  ASSERT_EQ(write(pair[1], client.data(), client.size()), static_cast<ssize_t>(client.size()));
+  EXPECT_EQ(receive_some(*line), client);
+  send_text(*line, "\xFF");
+  line->send_queued();
+  EXPECT_EQ(read_all(pair[1]), "\xFF");
+  line.reset();
+  close(pair[0]);
+  close(pair[1]);
+}
+
+// Fills the line's queue towards a far side that reads nothing.
+void fill_queue(HostLine& line) {
+  const std::string text(78, 'x');
+  for (int sends = 0; !line.output_full() && sends < 100000; ++sends) send_text(line, text);
+}
+
+// While output cannot move the line reads nothing: what arrives could only add answers and
+// echoes to the queue. Once the far side takes its output, its input is heard again.
+TEST_F(HostLineLinuxTest, FullQueueHoldsInputUntilOutputMoves) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  LineTarget target = descriptor(pair[0], true);
+  target.telnet_negotiated = true;  // the door's echo is on
+  auto line = host_line_open(target);
+  ASSERT_NE(line, nullptr);
+  fill_queue(*line);
+  ASSERT_TRUE(line->output_full());
+  const std::string client = "\xFF\xFE\x01k";  // DONT ECHO would call for an answer
+  ASSERT_EQ(write(pair[1], client.data(), client.size()), static_cast<ssize_t>(client.size()));
+  std::uint8_t buffer[64];
+  EXPECT_EQ(line->receive(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(line->poll_fd(), -1);
+  EXPECT_TRUE(line->wants_write());
+  EXPECT_TRUE(line->carrier());
+  std::string taken;
+  for (int round = 0; round < 200 && line->wants_write(); ++round) {
+    taken += read_all(pair[1], 20);
+    line->send_queued();
+  }
+  EXPECT_FALSE(line->wants_write());
+  taken += read_all(pair[1]);
+  EXPECT_EQ(taken.find_first_not_of('x'), std::string::npos) << "no answer went out";
+  EXPECT_EQ(receive_some(*line), "k");
+  line->send_queued();
+  EXPECT_EQ(read_all(pair[1]), "\xFF\xFC\x01");
+  line.reset();
+  close(pair[0]);
+  close(pair[1]);
+}
+
+// A termination signal ends the door within a second whatever the caller does: output it does
+// not take goes within half a second of the signal, at a flush and at the close, though the stall
+// limit is minutes.
+TEST_F(HostLineLinuxTest, TerminationSignalGivesQueuedOutputHalfASecond) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  auto line = host_line_open(descriptor(pair[0]));
+  fill_queue(*line);
+  EXPECT_EQ(host_line_give_up_ms(), INT64_MAX);
+  signals_raise_terminate();
+  const auto start = std::chrono::steady_clock::now();
+  line->flush();
+  EXPECT_FALSE(line->output_full());
+  EXPECT_FALSE(line->wants_write());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000);
+
+  auto second = host_line_open(descriptor(pair[0]));
+  fill_queue(*second);
+  const auto closing = std::chrono::steady_clock::now();
+  second.reset();  // the close drain gives up at once: the half second is over
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  closing)
+                .count(),
+            5000);
+  line.reset();
+  close(pair[0]);
+  close(pair[1]);
+}
+
+// In UTF-8 mode a character the caller types is one key, its code page 437 byte, however the
+// reads cut it, and with telnet commands between its bytes.
+TEST_F(HostLineLinuxTest, Utf8LineTakesOneKeyACharacter) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  LineTarget target = descriptor(pair[0], true);
+  target.telnet_negotiated = true;
+  target.utf8 = true;
+  auto line = host_line_open(target);
+  ASSERT_NE(line, nullptr);
+  std::string keys;
+  for (const std::string piece : {"T\xC3", "\xFF\xF1\xA4Z\xE2\x95", "\x94\x1b[A\x80"}) {
+    ASSERT_EQ(write(pair[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    keys += receive_some(*line);
+  }
+  EXPECT_EQ(keys, "T\x84Z\xC9\x1b[A.");
+  // A held lead byte and room for one key: nothing is taken until there is room for two.
+  const std::string lead = "\xC3";
+  ASSERT_EQ(write(pair[1], lead.data(), lead.size()), 1);
+  keys = receive_some(*line);
+  EXPECT_EQ(keys, "");
+  const std::string rest = "x";
+  ASSERT_EQ(write(pair[1], rest.data(), rest.size()), 1);
+  std::uint8_t one[1];
+  EXPECT_EQ(line->receive(one, 1), 0u);
+  EXPECT_EQ(receive_some(*line), ".x");
   line.reset();
   close(pair[0]);
   close(pair[1]);

@@ -33,10 +33,15 @@ void append_command(std::string& out, std::uint8_t verb, std::uint8_t option) {
 
 }  // namespace
 
-TelnetCodec::TelnetCodec() {
-  mine_[option_echo].asked = true;
-  mine_[option_suppress_go_ahead].asked = true;
-  theirs_[option_suppress_go_ahead].asked = true;
+TelnetCodec::TelnetCodec(bool greeted) {
+  for (Option* o : {&mine_[option_echo], &mine_[option_suppress_go_ahead],
+                    &theirs_[option_suppress_go_ahead]}) {
+    if (greeted) {
+      o->asked = true;
+    } else {
+      o->enabled = true;
+    }
+  }
 }
 
 std::string TelnetCodec::greeting() {
@@ -57,7 +62,11 @@ void TelnetCodec::negotiate(std::uint8_t verb, std::uint8_t option, std::string&
   const bool answered = o.asked;
   o.asked = false;
   if (on && !allowed) {
-    if (!answered) append_command(replies, asking_me ? wont : dont, option);
+    // The option stays off, its state does not change: one refusal tells the client, and a
+    // client that asks again and again gets no more (each answer would be output that a client
+    // who never reads makes the door keep).
+    if (!answered && !o.refused) append_command(replies, asking_me ? wont : dont, option);
+    o.refused = true;
     return;
   }
   if (on == o.enabled) return;

@@ -2,8 +2,11 @@
 // The telnet protocol on a raw telnet socket: the client's commands are consumed and answered,
 // the rest is the caller's data. The door asks for character mode and its own echo (it will echo
 // and suppress go-ahead, and asks the client to suppress go-ahead) and refuses every other
-// option. IAC IAC stands for byte 255 both ways; CR NUL and CR LF from the client are one CR.
-// Decoding keeps its state between calls, so a command split over reads is understood.
+// option. A request is answered only when it changes the option's state (a request for the state
+// the option is in gets no answer, as RFC 1143 has it), and a refused option is refused once, so
+// however many requests a client sends, the answers stay few. IAC IAC stands for byte 255 both
+// ways; CR NUL and CR LF from the client are one CR. Decoding keeps its state between calls, so a
+// command split over reads is understood.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +16,15 @@ namespace sonavex {
 
 class TelnetCodec {
  public:
-  // A codec whose greeting has been sent: its requests wait for the client's answers.
-  TelnetCodec();
+  // A codec whose greeting has been sent: its requests wait for the client's answers. Without
+  // it (greeted false) the BBS has negotiated with the client before handing over the line: the
+  // door's options are taken as on, as the greeting asks, and no answer is awaited.
+  explicit TelnetCodec(bool greeted = true);
   // What the door sends when the connection starts.
   static std::string greeting();
   // Decodes count bytes from the client into out (room for count bytes), giving the number of
-  // data bytes; answers to the client's requests are appended to replies.
+  // data bytes; answers to the client's requests are appended to replies (never more bytes
+  // than count).
   std::size_t decode(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
                      std::string& replies);
   // Appends data for the client to out, byte 255 doubled.
@@ -32,7 +38,8 @@ class TelnetCodec {
   enum class State { data, after_cr, command, option, subnegotiation, subnegotiation_command };
   struct Option {
     bool enabled = false;
-    bool asked = false;  // we sent the request and wait for the answer
+    bool asked = false;    // we sent the request and wait for the answer
+    bool refused = false;  // a request to turn it on was refused once already
   };
 
   void negotiate(std::uint8_t verb, std::uint8_t option, std::string& replies);

@@ -14,8 +14,9 @@ struct Decoded {
 };
 
 // Decodes input in pieces cut at the given offsets.
-Decoded decode_in_pieces(const std::string& input, const std::vector<std::size_t>& cuts) {
-  TelnetCodec codec;
+Decoded decode_in_pieces(const std::string& input, const std::vector<std::size_t>& cuts,
+                         bool greeted = true) {
+  TelnetCodec codec(greeted);
   Decoded result;
   std::size_t from = 0;
   std::vector<std::size_t> ends = cuts;
@@ -45,6 +46,7 @@ struct Case {
   std::string input;
   std::string data;
   std::string replies;
+  bool greeted = true;  // false: the BBS negotiated before the door got the line
 };
 
 const std::vector<Case>& cases() {
@@ -72,23 +74,41 @@ const std::vector<Case>& cases() {
       {"commands without data are dropped", IAC + "\xF1" + IAC + "\xF6" + IAC + "\xF9" + "z", "z",
        ""},
       {"broken command at the end is kept for later", "a" + IAC, "a", ""},
+      {"a repeated request for a refused option is refused once",
+       IAC + DO + "\x05" + IAC + WILL + "\x06" + IAC + DO + "\x05" + IAC + WILL + "\x06" + IAC +
+           DO + "\x05",
+       "", IAC + WONT + "\x05" + IAC + DONT + "\x06"},
+      {"a request for the state an option is in gets no answer",
+       IAC + DO + "\x01" + IAC + DO + "\x01" + IAC + WILL + "\x03" + IAC + WILL + "\x03" + IAC +
+           DONT + binary + IAC + WONT + "\x18",
+       "", ""},
+      {"each change of an option's state is answered",
+       IAC + DO + "\x01" + IAC + DONT + "\x01" + IAC + DO + "\x01", "",
+       IAC + WONT + "\x01" + IAC + WILL + "\x01"},
+      {"after the BBS's negotiation the door's options are on",
+       IAC + DO + "\x01" + IAC + WILL + "\x03", "", "", false},
+      {"after the BBS's negotiation a change is answered",
+       IAC + DONT + "\x01" + IAC + WILL + "\x18" + "k", "k",
+       IAC + WONT + "\x01" + IAC + DONT + "\x18", false},
   };
   return all;
 }
 
 TEST(TelnetTest, DecodesWholeAndSplitAtEveryByte) {
   for (const Case& c : cases()) {
-    Decoded whole = decode_in_pieces(c.input, {});
+    Decoded whole = decode_in_pieces(c.input, {}, c.greeted);
     EXPECT_EQ(whole.data, c.data) << c.name;
     EXPECT_EQ(whole.replies, c.replies) << c.name;
     for (std::size_t cut = 1; cut < c.input.size(); ++cut) {
-      Decoded split = decode_in_pieces(c.input, {cut});
+      Decoded split = decode_in_pieces(c.input, {cut}, c.greeted);
       EXPECT_EQ(split.data, c.data) << c.name << " cut at " << cut;
       EXPECT_EQ(split.replies, c.replies) << c.name << " cut at " << cut;
     }
     std::vector<std::size_t> every;
     for (std::size_t cut = 1; cut < c.input.size(); ++cut) every.push_back(cut);
-    EXPECT_EQ(decode_in_pieces(c.input, every).data, c.data) << c.name << " byte by byte";
+    Decoded bytes = decode_in_pieces(c.input, every, c.greeted);
+    EXPECT_EQ(bytes.data, c.data) << c.name << " byte by byte";
+    EXPECT_EQ(bytes.replies, c.replies) << c.name << " byte by byte";
   }
 }
 

@@ -25,8 +25,11 @@ LineTarget caller_line(std::int32_t comm_type, std::int32_t handle) {
   if ((comm_type == 1 || comm_type == 2) && handle > 0) {
     line.kind = LineTarget::Kind::descriptor;
     line.fd = handle;
-    // Comm type 2 is a telnet connection: the socket carries the telnet protocol.
-    line.telnet = comm_type == 2;
+    // Comm type 2 is a telnet connection that the BBS has negotiated already: the socket carries
+    // the telnet protocol, and the door sends no negotiation of its own. A BBS that keeps telnet
+    // to itself and hands the door a raw pass-through socket (DOOR32RAW) needs no telnet at all.
+    line.telnet = comm_type == 2 && !door_info.door32_raw;
+    line.telnet_negotiated = line.telnet;
   }
   return line;
 }

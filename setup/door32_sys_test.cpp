@@ -1,4 +1,5 @@
-// DOOR32.SYS: the caller is always remote, on standard input/output or an inherited descriptor.
+// DOOR32.SYS: the caller is always remote, on standard input/output or an inherited descriptor;
+// a telnet socket comes negotiated by the BBS, or raw with DOOR32RAW.
 
 #include "setup/testing/setup_fixture.h"
 
@@ -11,6 +12,7 @@ struct Door32Case {
   Caller expected;
   LineTarget line;
   int node = 4;
+  bool raw = false;  // DOOR32RAW in sonx.ctl
 };
 
 std::map<int, std::string> door32(std::map<int, std::string> more) {
@@ -28,8 +30,14 @@ const Door32Case door32_cases[] = {
     {"telnet socket",
      door32({}),
      {"JANE", "Q DOE", 1, 115200, false, 3, 100, 55},
-     {Kind::descriptor, 7, "", true},
+     {Kind::descriptor, 7, "", true, true},
      3},
+    {"raw pass-through socket (DOOR32RAW)",
+     door32({}),
+     {"JANE", "Q DOE", 1, 115200, false, 3, 100, 55},
+     {Kind::descriptor, 7, "", false},
+     3,
+     true},
     {"serial descriptor",
      door32({{1, "1"}, {2, "5"}}),
      {"JANE", "Q DOE", 1, 115200, false, 3, 100, 55},
@@ -63,22 +71,22 @@ const Door32Case door32_cases[] = {
     {"spaces around numbers",
      door32({{1, " 2 "}, {2, "7 "}, {9, " 55  "}}),
      {"JANE", "Q DOE", 1, 115200, false, 3, 100, 55},
-     {Kind::descriptor, 7, "", true},
+     {Kind::descriptor, 7, "", true, true},
      3},
     {"plain emulation",
      door32({{10, "0"}}),
      {"JANE", "Q DOE", 1, 115200, false, 1, 100, 55},
-     {Kind::descriptor, 7, "", true},
+     {Kind::descriptor, 7, "", true, true},
      3},
     {"higher emulation is ansi",
      door32({{10, "2"}}),
      {"JANE", "Q DOE", 1, 115200, false, 3, 100, 55},
-     {Kind::descriptor, 7, "", true},
+     {Kind::descriptor, 7, "", true, true},
      3},
     {"no node keeps the command line's",
      door32({{11, ""}}),
      {"JANE", "Q DOE", 1, 115200, false, 3, 100, 55},
-     {Kind::descriptor, 7, "", true},
+     {Kind::descriptor, 7, "", true, true},
      4},
     {"empty file", {}, {"", "", 1, 0, false, 1, 0, 0}, on_stdio, 4},
 };
@@ -87,8 +95,10 @@ class Door32SysTest : public SetupTest, public ::testing::WithParamInterface<int
 
 TEST_P(Door32SysTest, Reads) {
   const Door32Case& c = door32_cases[GetParam()];
-  expect_caller(bbs_door32, "door32.sys", 11, c.lines, c.expected,
-                [] { door_info.node_number = 4; });
+  expect_caller(bbs_door32, "door32.sys", 11, c.lines, c.expected, [&c] {
+    door_info.node_number = 4;
+    door_info.door32_raw = c.raw;
+  });
   EXPECT_TRUE(door_info.door32_line_given);
   EXPECT_EQ(door_info.door32_line, c.line);
   EXPECT_EQ(door_info.node_number, c.node);

@@ -245,6 +245,11 @@ void set_up_telnet_door32(LineSession& s) {
   ASSERT_NE(listener.port, 0) << "no listener on 127.0.0.1";
   const int accepted = connect_telnet_client(s, listener);
   ASSERT_GE(accepted, 0) << "telnet did not connect";
+  // The BBS negotiates character mode and its own echo before it starts the door; the client's
+  // answers reach the door.
+  const std::string negotiation = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03";
+  ASSERT_EQ(write(accepted, negotiation.data(), negotiation.size()),
+            static_cast<ssize_t>(negotiation.size()));
   start_with_handle(s, accepted);
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -86,7 +87,7 @@ TEST_P(SerialDevice, CallerIsHeardAndClosingTheMasterEndsTheDoor) {
 INSTANTIATE_TEST_SUITE_P(BackEnds, SerialDevice, ::testing::ValuesIn(back_ends),
                          [](const auto& info) { return std::string(info.param.name); });
 
-constexpr char iac = '\xFF', will = '\xFB', wont = '\xFC', do_ = '\xFD', dont = '\xFE';
+constexpr char iac = '\xFF', will = '\xFB', do_ = '\xFD', dont = '\xFE';
 constexpr char sb = '\xFA', se = '\xF0', nop = '\xF1';
 constexpr char echo = '\x01', sga = '\x03', ttype = '\x18', naws = '\x1F';
 
@@ -94,9 +95,9 @@ std::string command(char verb, char option) {
   return {iac, verb, option};
 }
 
-// DOOR32.SYS comm type 2: the BBS passes the caller's telnet socket as descriptor 5, and stdin
-// and stdout lead nowhere.
-TEST(Door32Socket, TelnetIsNegotiatedAndConsumedAndAHangUpEndsIt) {
+// DOOR32.SYS comm type 2: the BBS passes the caller's telnet socket as descriptor 5, after it
+// has negotiated with the client itself, and stdin and stdout lead nowhere.
+TEST(Door32Socket, TelnetIsConsumedWithoutAGreetingAndAHangUpEndsIt) {
   constexpr int handle = 5;
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
@@ -110,18 +111,17 @@ TEST(Door32Socket, TelnetIsNegotiatedAndConsumedAndAHangUpEndsIt) {
   CallerEnd caller;
   caller.attach(pair[0]);
 
-  // The door asks first: it will echo and suppress go-ahead, and the client should too.
-  const std::string greeting = command(will, echo) + command(will, sga) + command(do_, sga);
-  ASSERT_TRUE(caller.wait_for_bytes(greeting));
-  EXPECT_EQ(caller.received().substr(0, greeting.size()), greeting);
+  // The door negotiates nothing of its own: the BBS has.
+  ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]")) << caller.screen().text();
+  EXPECT_EQ(caller.received().find(iac), std::string::npos) << "the door sent a telnet command";
 
-  // A client's answers, an offer of its terminal type (refused) and its window size.
+  // The client's late answers to the BBS's requests are taken quietly (the options are on), an
+  // offer of its terminal type is refused, its window size is consumed.
   std::size_t mark = caller.received().size();
   caller.send(command(do_, echo) + command(do_, sga) + command(will, sga) + command(will, ttype) +
               std::string{iac, sb, naws, 0, 80, 0, 25, iac, se});
   ASSERT_TRUE(caller.wait_for_bytes(command(dont, ttype), mark));
-  ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]")) << caller.screen().text();
-  EXPECT_EQ(caller.received().find(command(wont, echo)), std::string::npos);
+  EXPECT_EQ(caller.received().substr(mark), command(dont, ttype));
 
   // Commands inside typed text are taken out of it; a doubled IAC is the byte 255 (no
   // printable key: the line editor shows '.').
@@ -144,6 +144,47 @@ TEST(Door32Socket, TelnetIsNegotiatedAndConsumedAndAHangUpEndsIt) {
   EXPECT_FALSE(dir.exists("sonavex-node3.sock"));
   EXPECT_EQ(sanitizer_report(door.stderr_text()), "");
 }
+
+// A descriptor that names a regular file is no line: the session is never written into it, the
+// sysop is told, and the door ends as at a lost carrier.
+struct FileHandleCase {
+  const char* name;
+  const char* config;
+  bool door32;
+};
+
+class DescriptorOfAFile : public ::testing::TestWithParam<FileHandleCase> {};
+
+TEST_P(DescriptorOfAFile, IsRefusedAndNeverWritten) {
+  DoorDirectory dir;
+  if (GetParam().door32) {
+    dir.write("sonx.ctl", dos_lines({GetParam().config}));
+    dir.write("DOOR32.SYS", door32_sys_text(2, 5, 60, 1));
+  } else {
+    dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", GetParam().config}));
+    dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  }
+  const std::string file = dir.file("session.txt");
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  DoorLaunch launch;
+  launch.inherited = {{5, fd}};
+  DoorProcess door(dir, launch);
+  close(fd);
+  EXPECT_EQ(door.wait_exit(), 0);
+  EXPECT_NE(door.stderr_text().find("Cannot use descriptor 5 for COM1"), std::string::npos)
+      << door.stderr_text();
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 0) << "the session went into the file";
+  EXPECT_EQ(sanitizer_report(door.stderr_text()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Handles, DescriptorOfAFile,
+                         ::testing::Values(FileHandleCase{"door32_handle", "BBSTYPE DOOR32", true},
+                                           FileHandleCase{"comdevice_fd_telnet",
+                                                          "COMDEVICE 1 FD 5 TELNET", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonavex::e2e

@@ -69,6 +69,8 @@ class DoorProcess {
   // The pseudo-terminal's master (on_pty), handed over once; -1 afterwards or without one.
   int take_pty_master();
   void signal(int number) const;
+  // The door's process id (its /proc entry while it runs).
+  pid_t pid() const { return pid_; }
   // Waits up to ms for the door to end: its exit code (128 + n after signal n), or nothing while
   // it still runs.
   std::optional<int> wait_exit(int ms = patient_ms);

@@ -1,14 +1,17 @@
 // A caller who stops reading in the middle of a long list cannot hold the node past the end of
 // his time: the caller types the list's page answers ahead and then reads nothing, so the door's
 // output fills the line and waits for room, page after page of reviews still to come. The time
-// limit of one real minute ends it all the same (CTest label "slow").
+// limit of one real minute ends it all the same (CTest label "slow"). A BBS's SIGTERM ends it
+// within a second, the output it never takes dropped.
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -21,11 +24,19 @@ namespace {
 constexpr int list_reviews = 4000;
 constexpr int typed_pages = 300;
 
-TEST(SlowStalledList, TimeLimitEndsTheDoorInTheMiddleOfTheList) {
+// A door on a socket pair of the smallest buffers, a list of many pages in the data file, and a
+// caller who has typed the list's page answers ahead and reads nothing more.
+struct StalledList {
   DoorDirectory dir;
-  write_data_file(dir, prepared_reviews(list_reviews));
-  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"}));
-  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  std::optional<DoorProcess> door;
+  CallerEnd caller;
+  SteadyClock::time_point started;
+};
+
+void stall_in_the_list(StalledList& s) {
+  write_data_file(s.dir, prepared_reviews(list_reviews));
+  s.dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"}));
+  s.dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   for (int fd : pair) {
@@ -35,24 +46,44 @@ TEST(SlowStalledList, TimeLimitEndsTheDoorInTheMiddleOfTheList) {
   }
   DoorLaunch launch;
   launch.stdin_fd = launch.stdout_fd = pair[1];
-  const SteadyClock::time_point started = SteadyClock::now();
-  DoorProcess door(dir, launch);
+  s.started = SteadyClock::now();
+  s.door.emplace(s.dir, launch);
   close(pair[1]);
-  CallerEnd caller;
-  caller.attach(pair[0]);
-  ASSERT_TRUE(play_steps(caller, scripted_visit(), 0, 1));  // the title, then the menu
+  s.caller.attach(pair[0]);
+  ASSERT_TRUE(play_steps(s.caller, scripted_visit(), 0, 1));  // the title, then the menu
 
   // "b" and an Enter for every page's pause, without reading any of it.
   const std::string keys = "b" + std::string(typed_pages, '\r');
   std::size_t sent = 0;
-  while (sent < keys.size() && ms_since(started) < patient_ms) {
-    pollfd out{caller.fd(), POLLOUT, 0};
+  while (sent < keys.size() && ms_since(s.started) < patient_ms) {
+    pollfd out{s.caller.fd(), POLLOUT, 0};
     if (poll(&out, 1, 100) <= 0) continue;
-    const ssize_t n = write(caller.fd(), keys.data() + sent, keys.size() - sent);
+    const ssize_t n = write(s.caller.fd(), keys.data() + sent, keys.size() - sent);
     if (n > 0) sent += static_cast<std::size_t>(n);
   }
   ASSERT_EQ(sent, keys.size()) << "the door took no keys";
-  ASSERT_TRUE(wait_for_output_stall(caller, door)) << "the door's output did not stall";
+  ASSERT_TRUE(wait_for_output_stall(s.caller, *s.door)) << "the door's output did not stall";
+}
+
+TEST(StalledList, TerminationSignalEndsTheDoorWithinASecond) {
+  StalledList s;
+  ASSERT_NO_FATAL_FAILURE(stall_in_the_list(s));
+  const SteadyClock::time_point signalled = SteadyClock::now();
+  s.door->signal(SIGTERM);
+  const std::optional<int> code = s.door->wait_exit();
+  const long took = ms_since(signalled);
+  std::cout << "SIGTERM to exit: " << took << " ms\n";
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(took, end_limit_ms) << "ms from SIGTERM to the end";
+  EXPECT_EQ(sanitizer_report(s.door->stderr_text()), "");
+}
+
+TEST(SlowStalledList, TimeLimitEndsTheDoorInTheMiddleOfTheList) {
+  StalledList s;
+  ASSERT_NO_FATAL_FAILURE(stall_in_the_list(s));
+  DoorProcess& door = *s.door;
+  CallerEnd& caller = s.caller;
+  const SteadyClock::time_point started = s.started;
 
   const std::optional<int> code = door.wait_exit(200 * 1000);
   const long took = ms_since(started);

@@ -63,6 +63,12 @@ class HostLine {
 // Opens a line to target; nullptr when it cannot be opened.
 std::unique_ptr<HostLine> host_line_open(const LineTarget& target);
 
+// Notes the descriptors open now, at the program's start: a descriptor line is opened only on
+// one of them, never on one the program opened itself. Until it is called every one counts.
+void host_line_note_inherited();
+// Every descriptor counts again (tests).
+void host_line_forget_inherited();
+
 // Replaces how lines are opened (tests); an empty opener puts back the Linux lines.
 using HostLineOpener = std::function<std::unique_ptr<HostLine>(const LineTarget&)>;
 void host_line_set_opener(HostLineOpener opener);

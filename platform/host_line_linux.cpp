@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <optional>
 
@@ -32,6 +33,18 @@ constexpr std::size_t read_bytes = 4096;
 // Closing gives the far side this long without progress to take what is still queued.
 constexpr int close_stall_ms = 10 * 1000;
 constexpr int poll_interval_ms = 1000;
+
+// The descriptors open when the program started: the only ones a BBS can have passed. One the
+// program opened itself (its terminal, its sysop socket, a log) may carry the number a drop file
+// names, and is never the caller's line. Not noted (tests in one process): every one counts.
+constexpr int inherited_limit = 1024;
+std::bitset<inherited_limit> inherited;
+bool inherited_noted = false;
+
+bool was_inherited(int fd) {
+  if (!inherited_noted) return true;
+  return fd >= 0 && fd < inherited_limit && inherited[static_cast<std::size_t>(fd)];
+}
 
 // One descriptor the line reads or writes, and how it was found, so it can be put back.
 struct Descriptor {
@@ -256,6 +269,16 @@ class LinuxLine : public HostLine {
 
 }  // namespace
 
+void host_line_note_inherited() {
+  inherited.reset();
+  for (int fd = 0; fd < inherited_limit; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) inherited.set(static_cast<std::size_t>(fd));
+  }
+  inherited_noted = true;
+}
+
+void host_line_forget_inherited() { inherited_noted = false; }
+
 std::unique_ptr<HostLine> linux_host_line_open(const LineTarget& target) {
   Descriptor in;
   Descriptor out;
@@ -268,7 +291,7 @@ std::unique_ptr<HostLine> linux_host_line_open(const LineTarget& target) {
       }
       break;
     case LineTarget::Kind::descriptor:
-      if (!in.open(target.fd, false, true)) return nullptr;
+      if (!was_inherited(target.fd) || !in.open(target.fd, false, true)) return nullptr;
       out = in;
       break;
     case LineTarget::Kind::device: {

@@ -123,6 +123,20 @@ TEST_F(HostLineLinuxTest, TargetsThatDoNotExistGiveNoLine) {
   EXPECT_EQ(host_line_open(device("/dev/ttyNoSuchPort9")), nullptr);
 }
 
+// A descriptor opened after the start (here a socket of the program's own) is no line, even
+// when it is a socket: a drop file naming its number must not make it the caller's line.
+TEST_F(HostLineLinuxTest, OnlyDescriptorsOpenAtTheStartAreLines) {
+  int before[2], after[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, before), 0);
+  host_line_note_inherited();
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, after), 0);
+  EXPECT_EQ(host_line_open(descriptor(after[0])), nullptr);
+  EXPECT_NE(host_line_open(descriptor(before[0])), nullptr);
+  host_line_forget_inherited();
+  EXPECT_NE(host_line_open(descriptor(after[0])), nullptr);
+  for (int fd : {before[0], before[1], after[0], after[1]}) close(fd);
+}
+
 TEST_F(HostLineLinuxTest, PseudoTerminalDeviceIsRawWithHupclOffAndKeepsItAfterClose) {
   int master = -1, slave = -1;
   char name[256];

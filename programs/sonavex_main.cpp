@@ -1,6 +1,7 @@
 // sonavex: the door program.
 
 #include "app/door_program.h"
+#include "platform/host_line.h"
 #include "platform/program.h"
 #include "platform/speaker_linux.h"
 #include "platform/terminal_monitor.h"
@@ -20,5 +21,7 @@ int door_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the door opens anything of its own: a drop file's handle must be one the BBS passed.
+  sonavex::host_line_note_inherited();
   return sonavex::program_main(argc, argv, door_body);
 }

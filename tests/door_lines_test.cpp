@@ -186,5 +186,21 @@ INSTANTIATE_TEST_SUITE_P(Handles, DescriptorOfAFile,
                                                           "COMDEVICE 1 FD 5 TELNET", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A handle the BBS did not pass names a number the door may have used for a descriptor of its
+// own (its terminal, its sysop socket, its log): that is never taken for the caller's line.
+TEST(Door32Socket, HandleTheBbsDidNotPassIsRefusedWhateverTheDoorOpened) {
+  for (int handle = 3; handle <= 6; ++handle) {
+    SCOPED_TRACE("handle " + std::to_string(handle));
+    DoorDirectory dir;
+    dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
+    dir.write("DOOR32.SYS", door32_sys_text(2, handle, 60, 1));
+    DoorProcess door(dir, DoorLaunch{});
+    EXPECT_EQ(door.wait_exit(), 0);
+    EXPECT_NE(door.stderr_text().find("Cannot use descriptor " + std::to_string(handle)),
+              std::string::npos)
+        << door.stderr_text();
+  }
+}
+
 }  // namespace
 }  // namespace sonavex::e2e

@@ -10,6 +10,7 @@
 #include "platform/program.h"
 #include "serial/serial_port.h"
 #include "serial/uart.h"
+#include "session/door_log.h"
 #include "session/door_output.h"
 #include "session/door_start.h"
 #include "session/door_status.h"
@@ -25,6 +26,7 @@ void door_program_startup() {
 }
 
 void door_program_run() {
+  door_log_set_program("Sonavex Version 2.1");
   door_start("sonx.ctl");
   door_set_display_name("Sonavex Version 2.1");
   if (!file_exists(review_file_name)) write_seed_review();

@@ -8,6 +8,7 @@
 #include "app/screen_helpers.h"
 #include "console/console_utils.h"
 #include "session/door_input.h"
+#include "session/door_log.h"
 #include "session/door_output.h"
 #include "setup/door_info.h"
 
@@ -198,6 +199,9 @@ void enter_review() {
     switch (ask_confirmation()) {
       case Confirmation::store:
         append_review();
+        door_log_write("review stored: \"" + current_review.title.str() + "\" by \"" +
+                       current_review.artist.str() + "\" (" + current_review.entered_by.str() +
+                       ")");
         return;
       case Confirmation::start_over:
         continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/testing/review_fixture.h"
+#include "platform/event_log.h"
 
 namespace sonavex {
 namespace {
@@ -55,7 +56,11 @@ TEST_F(ReviewEntryTest, CompleteDialogueStoresTheReviewWithItsScreens) {
     echo_screen = echo.text();
   });
   machine.caller("Y\r");
+  event_log_open("sonavex.log", "sonavex");
   ASSERT_EQ(run([] { enter_review(); }), 0);
+  EXPECT_EQ(
+      event_log_memory(),
+      std::vector<std::string>{"review stored: \"Blue Train\" by \"John Coltrane\" (JOHN DOE)"});
 
   AlbumReview expected;
   expected.title = "Blue Train";

@@ -56,6 +56,9 @@ class FileSystem {
   virtual int find(std::string_view name, std::uint8_t* attributes) = 0;
   // Gives the host path the name resolves to ("" when it cannot be resolved).
   virtual std::string host_path(std::string_view name) = 0;
+  // The system's reason for the last operation that failed ("Permission denied"); "" when the
+  // service has none to give.
+  virtual std::string failure_reason() { return {}; }
 };
 
 // Installs the file service; nullptr puts back the Linux files.
@@ -104,5 +107,9 @@ void file_sync(DosFile& file);
 void file_close(DosFile& file);
 // The entry's attributes, or a DosError code when it is not found.
 int file_find(std::string_view name, std::uint8_t* attributes);
+
+// The file and the system's reason of the file operation that failed last, when it failed with
+// code and nothing has succeeded since ("sonavex.dat: Permission denied"); "" otherwise.
+std::string file_failure_detail(int code);
 
 }  // namespace sonavex

@@ -6,12 +6,20 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sonavex {
 
 // Starts logging to path as program ("sonavex", "sonavex-convert", ...). An empty path turns the
 // log off. The file is opened at the first line; a failure to open is complained about once.
+// Lines held since event_log_hold are written first, with the time they happened at; with an
+// empty path they are dropped.
 void event_log_open(const std::string& path, const std::string& program);
+// Keeps the lines written from now on (with their times) until event_log_open names the file, so
+// that what happens before the configuration names the log still reaches it.
+void event_log_hold(const std::string& program);
+// True while lines are held for a file not yet named.
+bool event_log_holding();
 // The node number written on every line from now on (1 until set).
 void event_log_set_node(int node);
 // Appends one line. Control characters become '.', code page 437 bytes above 127 are written
@@ -29,7 +37,12 @@ const std::string& event_log_path();
 using EventLogComplaint = std::function<void(const std::string& message)>;
 void event_log_set_complaint(EventLogComplaint complaint);
 
-// Off, node 1, the default complaint (tests).
+// Keeps each line's text in memory instead of writing any file (the test machine does, so no
+// test writes a log where it runs); the texts so far.
+void event_log_keep_in_memory(bool keep);
+const std::vector<std::string>& event_log_memory();
+
+// Off, node 1, the default complaint, nothing in memory (tests).
 void event_log_reset();
 
 }  // namespace sonavex

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,17 @@ bool parent_exists(const std::string& path) {
   return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The system's words for the last failure, for the run-time error that may follow.
+std::string last_reason;
+
+// Fails with code for the system's reason error.
+int failed(int code, int error) {
+  last_reason = std::strerror(error);
+  return code;
+}
+
 int dos_error(int error, const std::string& path) {
+  last_reason = std::strerror(error);
   switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -114,8 +125,8 @@ class LinuxFileSystem : public FileSystem {
     std::string path = resolve(name);
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
-      if (S_ISDIR(info.st_mode)) return dos_access_denied;
-      if (mode != FileMode::read_only && read_only(info)) return dos_access_denied;
+      if (S_ISDIR(info.st_mode)) return failed(dos_access_denied, EISDIR);
+      if (mode != FileMode::read_only && read_only(info)) return failed(dos_access_denied, EACCES);
     }
     int flags = O_CLOEXEC;
     flags |= mode == FileMode::read_only    ? O_RDONLY
@@ -128,7 +139,7 @@ class LinuxFileSystem : public FileSystem {
     std::string path = resolve(name);
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || read_only(info))) {
-      return dos_access_denied;
+      return failed(dos_access_denied, S_ISDIR(info.st_mode) ? EISDIR : EACCES);
     }
     return finish(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), path, handle);
   }
@@ -144,7 +155,7 @@ class LinuxFileSystem : public FileSystem {
     while (*got < count) {
       ssize_t n = ::read(handle, out + *got, count - *got);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno == EISDIR ? dos_access_denied : dos_read_past_end;
+      if (n < 0) return failed(errno == EISDIR ? dos_access_denied : dos_read_past_end, errno);
       if (n == 0) break;
       *got += static_cast<std::size_t>(n);
     }
@@ -157,7 +168,7 @@ class LinuxFileSystem : public FileSystem {
     while (*put < count) {
       ssize_t n = ::write(handle, in + *put, count - *put);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno == EBADF ? dos_access_denied : dos_disk_write_error;
+      if (n < 0) return failed(errno == EBADF ? dos_access_denied : dos_disk_write_error, errno);
       if (n == 0) break;
       *put += static_cast<std::size_t>(n);
     }
@@ -165,41 +176,45 @@ class LinuxFileSystem : public FileSystem {
   }
 
   int seek(int handle, std::uint64_t position) override {
-    return lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? dos_access_denied : dos_ok;
+    if (lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) {
+      return failed(dos_access_denied, errno);
+    }
+    return dos_ok;
   }
 
   int position(int handle, std::uint64_t* position) override {
     off_t at = lseek(handle, 0, SEEK_CUR);
-    if (at < 0) return dos_access_denied;
+    if (at < 0) return failed(dos_access_denied, errno);
     *position = static_cast<std::uint64_t>(at);
     return dos_ok;
   }
 
   int size(int handle, std::uint64_t* size) override {
     struct stat info {};
-    if (fstat(handle, &info) != 0) return dos_access_denied;
+    if (fstat(handle, &info) != 0) return failed(dos_access_denied, errno);
     *size = static_cast<std::uint64_t>(info.st_size);
     return dos_ok;
   }
 
   int lock(int handle) override {
     while (flock(handle, LOCK_EX) != 0) {
-      if (errno != EINTR) return dos_access_denied;
+      if (errno != EINTR) return failed(dos_access_denied, errno);
     }
     return dos_ok;
   }
 
   int unlock(int handle) override {
-    return flock(handle, LOCK_UN) == 0 ? dos_ok : dos_access_denied;
+    return flock(handle, LOCK_UN) == 0 ? dos_ok : failed(dos_access_denied, errno);
   }
 
   int sync(int handle) override {
     if (fsync(handle) == 0) return dos_ok;
-    return errno == ENOSPC || errno == EDQUOT ? dos_disk_write_error : dos_access_denied;
+    return failed(errno == ENOSPC || errno == EDQUOT ? dos_disk_write_error : dos_access_denied,
+                  errno);
   }
 
   int close(int handle) override {
-    return ::close(handle) == 0 || errno == EINTR ? dos_ok : dos_disk_write_error;
+    return ::close(handle) == 0 || errno == EINTR ? dos_ok : failed(dos_disk_write_error, errno);
   }
 
   int find(std::string_view name, std::uint8_t* attributes) override {
@@ -222,6 +237,8 @@ class LinuxFileSystem : public FileSystem {
   }
 
   std::string host_path(std::string_view name) override { return resolve(name); }
+
+  std::string failure_reason() override { return last_reason; }
 
  private:
   static int finish(int fd, const std::string& path, int* handle) {

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "platform/crt.h"
+#include "platform/dos_file.h"
+#include "platform/event_log.h"
 #include "platform/signals.h"
 #include "platform/terminal_monitor.h"
 
@@ -26,6 +28,9 @@ struct ProgramState {
   std::vector<void (*)()> cleanups;
   std::vector<std::string> stderr_notes;
   bool stderr_allowed = true;
+  bool stderr_undecided = false;
+  std::vector<std::string> undecided_notes;
+  int end_code = 0;
 };
 
 ProgramState state;
@@ -37,12 +42,20 @@ void program_reset() {
 }
 
 void program_end(int code) {
+  state.end_code = code;
   throw ProgramEnd{code};
+}
+
+int program_end_code() {
+  return state.end_code;
 }
 
 void program_runtime_error(int code) {
   std::string text = "Runtime error " + std::to_string(code);
+  const std::string detail = file_failure_detail(code);
+  if (!detail.empty()) text += ": " + detail;
   crt_write_line(text);
+  event_log_write(text);
   program_note_for_stderr(text);
   program_end(code);
 }
@@ -140,19 +153,38 @@ int program_run_child(const std::string& path, const std::vector<std::string>& a
 }
 
 void program_note_for_stderr(std::string_view line) {
+  if (state.stderr_undecided) {
+    state.undecided_notes.emplace_back(line);
+    return;
+  }
   if (!state.stderr_allowed) return;
   if (monitor_active()) {
     state.stderr_notes.emplace_back(line);
   } else {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(stderr);
   }
 }
 
 void program_set_stderr_allowed(bool allowed) {
   state.stderr_allowed = allowed;
+  state.stderr_undecided = false;
+  std::vector<std::string> held = std::move(state.undecided_notes);
+  state.undecided_notes.clear();
+  for (const std::string& line : held) program_note_for_stderr(line);
+}
+
+void program_hold_stderr_notes() {
+  state.stderr_undecided = true;
+}
+
+bool program_stderr_undecided() {
+  return state.stderr_undecided;
 }
 
 void program_flush_stderr_notes() {
+  // Still undecided at the very end: standard error was never told apart from the caller's line.
+  state.undecided_notes.clear();
   for (const std::string& line : state.stderr_notes) std::fprintf(stderr, "%s\n", line.c_str());
   state.stderr_notes.clear();
 }
@@ -181,8 +213,12 @@ int program_main(int argc, char** argv, int (*body)()) {
   } catch (const ProgramEnd& end) {
     code = end.code;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Internal error: %s\n", e.what());
+    // Said where the sysop's other messages go: standard error may be the caller's line.
+    const std::string text = std::string("Internal error: ") + e.what();
+    event_log_write(text);
+    program_note_for_stderr(text);
     code = 217;
+    state.end_code = code;
   }
   program_run_exit_chain();
   run_cleanups();

@@ -17,8 +17,13 @@ struct ProgramEnd {
 // Ends the program with the exit code (throws ProgramEnd).
 [[noreturn]] void program_end(int code);
 
-// Shows "Runtime error N" on the local screen and on standard error, then ends with code N.
+// Shows "Runtime error N" on the local screen, in the log and on standard error, then ends with
+// code N. When the file operation that just failed gave this code, its file and the system's
+// reason follow: "Runtime error 5: sonavex.dat: Permission denied".
 [[noreturn]] void program_runtime_error(int code);
+// The exit code the program is ending with (set by program_end and by program_main for an
+// unexpected exception); 0 before any end.
+int program_end_code();
 
 // The exit-procedure chain: one procedure is installed at a time; a procedure that installs
 // itself remembers the one before and puts it back when it runs, so the chain runs newest first.
@@ -54,7 +59,14 @@ void program_set_child_terminal(int fd);
 // terminal is given back. Nothing goes to standard error while that is disallowed (standard error
 // is the caller's line).
 void program_note_for_stderr(std::string_view line);
+// Decides whether notes may go to standard error; notes held until now are written (allowed) or
+// dropped.
 void program_set_stderr_allowed(bool allowed);
+// Holds the notes from now on until program_set_stderr_allowed decides: until the caller's line
+// is known, standard error may be that line.
+void program_hold_stderr_notes();
+// True while notes are held for that decision.
+bool program_stderr_undecided();
 // Writes the lines held back for after the monitor (program_main does it after the cleanups).
 void program_flush_stderr_notes();
 

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
+#include "platform/dos_file.h"
+#include "platform/event_log.h"
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {
@@ -40,6 +47,69 @@ TEST(ProgramTest, ExitChainRunsNewestFirstOnARuntimeError) {
   EXPECT_EQ(trail, "second first ");
   EXPECT_TRUE(machine.local_find("Runtime error 5"));
   EXPECT_EQ(program_exit_proc(), nullptr);
+}
+
+// On the Linux files a run-time error names the file and the system's reason, on the local
+// screen, in the log and on standard error; a failure that something else followed names nothing.
+TEST(ProgramTest, RuntimeErrorNamesTheFileAndTheReason) {
+  char directory[] = "/tmp/sonavex-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string locked = std::string(directory) + "/locked.dat";
+  std::ofstream(locked) << "x";
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  const std::string missing = std::string(directory) + "/missing/none.dat";
+  struct Case {
+    std::string expected;
+    void (*body)(const std::string& locked, const std::string& missing);
+  };
+  const Case cases[] = {
+      {"Runtime error 5: " + locked + ": Permission denied",
+       [](const std::string& name, const std::string&) { file_open(name, FileMode::read_write); }},
+      {"Runtime error 3: " + missing + ": No such file or directory",
+       [](const std::string&, const std::string& name) { file_create(name); }},
+      {"Runtime error 3",
+       [](const std::string& name, const std::string& gone) {
+         DosFile file;
+         EXPECT_EQ(file_try_open(gone, FileMode::read_only, &file), dos_path_not_found);
+         file_open(name, FileMode::read_only);  // succeeds: the failure is no longer the last
+         program_runtime_error(dos_path_not_found);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    TestMachine machine;
+    file_system_install(nullptr);
+    event_log_open("memory", "test");
+    ::testing::internal::CaptureStderr();
+    const int code = machine.run([&] { c.body(locked, missing); });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected + "\n");
+    EXPECT_EQ(code, c.expected[14] - '0');
+    EXPECT_TRUE(machine.local_find(c.expected.substr(0, 15)));  // the rest may wrap
+    EXPECT_EQ(event_log_memory(), std::vector<std::string>{c.expected});
+  }
+  unlink(locked.c_str());
+  rmdir(directory);
+}
+
+// Until the door knows standard error is not the caller's line, its notes wait; then they are
+// written, or dropped for good.
+TEST(ProgramTest, HeldNotesWaitForTheDecision) {
+  for (const bool allowed : {true, false}) {
+    TestMachine machine;
+    ::testing::internal::CaptureStderr();
+    program_hold_stderr_notes();
+    program_note_for_stderr("ERROR: first");
+    EXPECT_TRUE(program_stderr_undecided());
+    program_note_for_stderr("second");
+    fflush(stderr);
+    const std::string before = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    program_set_stderr_allowed(allowed);
+    program_note_for_stderr("third");
+    EXPECT_EQ(before, "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              allowed ? "ERROR: first\nsecond\nthird\n" : "");
+  }
 }
 
 TEST(ProgramTest, ParametersCountFromOne) {

@@ -13,12 +13,17 @@ namespace {
 
 std::atomic<bool> hangup_seen{false};
 std::atomic<bool> terminate_seen{false};
+std::atomic<int> terminate_number{0};
 int pipe_fds[2] = {-1, -1};
 
 void on_signal(int number) {
   int saved = errno;
   if (number == SIGHUP) hangup_seen = true;
-  if (number == SIGTERM || number == SIGINT) terminate_seen = true;
+  if (number == SIGTERM || number == SIGINT) {
+    int none = 0;
+    terminate_number.compare_exchange_strong(none, number);
+    terminate_seen = true;
+  }
   if (pipe_fds[1] >= 0) {
     char byte = 1;
     ssize_t ignored = write(pipe_fds[1], &byte, 1);
@@ -81,9 +86,23 @@ void signals_raise_hangup() {
 void signals_raise_terminate() {
   terminate_seen = true;
 }
+const char* signals_terminate_name() {
+  switch (terminate_number.load()) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    default:
+      return "";
+  }
+}
+void signals_clear_hangup() {
+  hangup_seen = false;
+}
 void signals_reset() {
   hangup_seen = false;
   terminate_seen = false;
+  terminate_number = 0;
 }
 
 }  // namespace sonavex

@@ -12,6 +12,10 @@ void signals_uninstall();
 bool signals_hangup_seen();
 // True once SIGTERM or SIGINT has arrived: the door is asked to end.
 bool signals_terminate_seen();
+// The name of the terminating signal that arrived first ("SIGTERM", "SIGINT"), "" before one.
+const char* signals_terminate_name();
+// Forgets a SIGHUP that was the sysop's own terminal hanging up, not the caller's.
+void signals_clear_hangup();
 
 // Notes a signal as if it had arrived (tests).
 void signals_raise_hangup();

@@ -89,6 +89,7 @@ struct SocketState {
   std::string path;
   int node = 1;
   bool allowed = true;
+  std::string error;
 };
 
 SocketState state;
@@ -191,33 +192,60 @@ void sysop_socket_allow(bool allowed) {
   state.allowed = allowed;
 }
 
+std::string sysop_socket_full_path(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char directory[4096];
+  if (getcwd(directory, sizeof directory) == nullptr) return path;
+  std::string full = directory;
+  if (full.back() != '/') full += '/';
+  return full + path;
+}
+
+const std::string& sysop_socket_error() {
+  return state.error;
+}
+
+namespace {
+
+bool failed(const std::string& why) {
+  state.error = why;
+  return false;
+}
+
+}  // namespace
+
 bool sysop_socket_open(const std::string& path) {
   sysop_socket_close();
-  if (!state.allowed) return false;
+  state.error.clear();
+  if (!state.allowed) return failed("sockets are not allowed here");
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  if (path.empty()) return failed("no path");
+  if (path.size() >= sizeof address.sun_path) {
+    return failed("the path is longer than a socket's " +
+                  std::to_string(sizeof address.sun_path - 1) + " characters");
+  }
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
   // A socket left by a door that was killed is replaced. One that another door still listens on
   // (another node given the same name) is that door's, and anything else of that name is kept.
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
-    if (socket_listened_on(address)) {
-      close(fd);
-      return false;
-    }
+  if (lstat(path.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) return failed("a symbolic link sits at that path");
+    if (!S_ISSOCK(info.st_mode)) return failed("a file that is no socket sits at that path");
+    if (socket_listened_on(address)) return failed("another door is listening on it");
     unlink(path.c_str());
   }
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return failed(std::strerror(errno));
   // Created owner-only from the start, so there is no moment in which others could connect.
   mode_t old_mask = umask(0177);
   int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   umask(old_mask);
   if (bound != 0 || chmod(path.c_str(), 0600) != 0 || listen(fd, 2) != 0) {
+    const int error = errno;
     if (bound == 0) unlink(path.c_str());
     close(fd);
-    return false;
+    return failed(std::strerror(error));
   }
   state.listen_fd = fd;
   state.path = path;

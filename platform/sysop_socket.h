@@ -19,8 +19,13 @@ constexpr std::uint8_t sysop_frame_key = 'K';
 constexpr int sysop_screen_header = 5;
 
 // Creates the socket at path (mode 0600, a stale one is replaced) and starts taking monitors.
-// False when it cannot be created.
+// False when it cannot be created; sysop_socket_error then says why.
 bool sysop_socket_open(const std::string& path);
+// Why the last sysop_socket_open failed ("another door is listening on it"); "" after one that
+// worked.
+const std::string& sysop_socket_error();
+// The path as a sysop types it anywhere: a relative one from the door's current directory.
+std::string sysop_socket_full_path(const std::string& path);
 // Removes the socket and lets any monitor go; safe to call more than once.
 void sysop_socket_close();
 

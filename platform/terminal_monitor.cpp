@@ -229,6 +229,18 @@ bool monitor_terminal_is_stdio() {
   return false;
 }
 
+std::string monitor_terminal_name() {
+  if (state.fd < 0) return {};
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    std::uint64_t device = 0;
+    if (char_device(fd, &device) && device == state.device) {
+      char name[256];
+      if (ttyname_r(fd, name, sizeof name) == 0) return name;
+    }
+  }
+  return "the controlling terminal";
+}
+
 void monitor_activate() {
   if (state.fd < 0 || state.active) return;
   if (tcgetattr(state.fd, &state.saved) != 0) return;
@@ -267,6 +279,19 @@ void monitor_refuse() {
 
 bool monitor_active() {
   return state.active;
+}
+
+bool monitor_terminal_gone() {
+  if (state.fd < 0) return false;
+  if (!state.lost) {
+    // A hung-up terminal polls as POLLHUP at once and for good (Linux switches every open file
+    // of it to the hung-up operations before it sends SIGHUP).
+    pollfd polled{state.fd, POLLIN, 0};
+    if (poll(&polled, 1, 0) > 0 && (polled.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      state.lost = true;
+    }
+  }
+  return state.lost;
 }
 
 void monitor_refresh() {

@@ -4,6 +4,7 @@
 // refused) the local screen lives in memory only and no local key arrives.
 
 #include <cstdint>
+#include <string>
 
 namespace sonavex {
 
@@ -16,6 +17,9 @@ bool monitor_has_terminal();
 std::uint64_t monitor_terminal_device();
 // True when the terminal is the same device as the door's standard input or output.
 bool monitor_terminal_is_stdio();
+// The terminal's device path ("/dev/pts/3") when a standard descriptor leads to it, else
+// "the controlling terminal"; "" without one.
+std::string monitor_terminal_name();
 
 // Starts showing the screen and reading keys on the terminal (curses in raw mode, drawing before
 // and reading after every wait). Does nothing without a terminal or when curses cannot start.
@@ -23,6 +27,10 @@ void monitor_activate();
 // Gives the terminal up: the screen stays in memory only, no local key ever arrives.
 void monitor_refuse();
 bool monitor_active();
+
+// True once the terminal has hung up (a read gave end of file or EIO, or it polls as hung up
+// now): its window was closed or the connection to it dropped. False without a terminal.
+bool monitor_terminal_gone();
 
 // Draws what changed in video memory now (it also draws before every wait).
 void monitor_refresh();

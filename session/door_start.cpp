@@ -10,12 +10,14 @@
 #include "platform/host_line.h"
 #include "platform/line_device.h"
 #include "platform/program.h"
+#include "platform/signals.h"
 #include "platform/sysop_socket.h"
 #include "platform/terminal_monitor.h"
 #include "platform/uart_8250.h"
 #include "platform/video.h"
 #include "serial/serial_port.h"
 #include "session/door_input.h"
+#include "session/door_log.h"
 #include "session/door_output.h"
 #include "session/door_status.h"
 #include "session/door_time.h"
@@ -35,6 +37,12 @@ struct StartState {
   int screen_rows = 25;
   bool link_opened = false;
   ExitProc previous_exit = nullptr;
+  bool timed = false;  // the session's start time is taken: the minutes used count from it
+  // Why the door has no terminal of the sysop's, for the line that says where its screen is.
+  std::string no_terminal_why = "the door has no terminal";
+  // The sysop's terminal of a remote session hung up before its SIGHUP came: that signal is
+  // the terminal's, not the caller's.
+  bool terminal_hangup_expected = false;
 };
 
 StartState state;
@@ -53,30 +61,51 @@ bool is_local_kind(int bbs_type) {
 }
 
 // The sysop's terminal is the process's terminal, and only when no line of the caller's is that
-// terminal: then nothing a caller sends can ever reach the sysop keys.
+// terminal: then nothing a caller sends can ever reach the sysop keys. A caller on a device of
+// its own (a serial port, a modem's line) leaves the terminal free for the sysop even when it is
+// the door's standard input and output. A caller on standard I/O or a descriptor while standard
+// I/O is a terminal: that terminal may be the BBS's own console, which is not taken.
 void choose_sysop_terminal() {
   if (!monitor_has_terminal() || monitor_active()) return;
-  if (door_info.is_local) {
-    monitor_activate();
-    return;
-  }
-  if (monitor_terminal_is_stdio() ||
-      line_target_is_device(door_caller_line_target(), monitor_terminal_device())) {
+  const LineTarget target = door_caller_line_target();
+  if (!door_info.is_local && line_target_is_device(target, monitor_terminal_device())) {
+    state.no_terminal_why = "the terminal is the caller's line";
+    monitor_refuse();
+  } else if (!door_info.is_local && target.kind != LineTarget::Kind::device &&
+             monitor_terminal_is_stdio()) {
+    state.no_terminal_why =
+        "standard I/O is a terminal, which may be the BBS's own console, and the caller is on " +
+        std::string(target.kind == LineTarget::Kind::stdio ? "standard I/O" : "a descriptor");
     monitor_refuse();
   } else {
     monitor_activate();
+    if (!monitor_active()) state.no_terminal_why = "the terminal's type cannot be drawn on";
   }
 }
 
 // Without a terminal of the sysop's, the local screen and keyboard are offered on the node's
-// owner-only socket, so a sysop can still watch and take part.
+// owner-only socket, so a sysop can still watch and take part. Where the screen is goes to the
+// log and, as one line, to standard error (when that is not the caller's line).
 void offer_sysop_socket() {
-  if (monitor_active()) return;
+  if (monitor_active()) {
+    door_log_write("sysop's screen: terminal " + monitor_terminal_name());
+    return;
+  }
   const int node = door_info.node_number == 0 ? 1 : door_info.node_number;
   std::string path = door_info.monitor_socket.str();
   if (path.empty()) path = "sonavex-node" + std::to_string(node) + ".sock";
   sysop_socket_set_node(node);
-  sysop_socket_open(path);
+  const std::string full = sysop_socket_full_path(path);
+  std::string line = "Sysop's screen: ";
+  if (sysop_socket_open(path)) {
+    line += "socket " + full + " (" + state.no_terminal_why + "); watch it with: sonavex-monitor " +
+            full;
+  } else {
+    line += "none (" + state.no_terminal_why + "); the node's socket " + full +
+            " cannot be made: " + sysop_socket_error();
+  }
+  door_log_write(line);
+  program_note_for_stderr(line);
 }
 
 // While output waits for a caller who does not read, the time limit and the carrier are still
@@ -102,10 +131,27 @@ void connect_com_ports() {
   com_set_utf8(door_info.caller_utf8);
 }
 
-// Notes for the sysop go to standard error unless standard error is the caller's line.
+// Notes for the sysop go to standard error unless standard error is the caller's line (the same
+// terminal, pipe or socket, compared by device or inode).
 void allow_stderr_notes() {
   program_set_stderr_allowed(door_info.is_local ||
                              !line_target_shares_file(door_caller_line_target(), 2));
+}
+
+// An end before the drop file said which line is the caller's: the line the configuration leads
+// to, and standard I/O as well, count as the caller's (every BBS that runs a door on a
+// pseudo-terminal makes it standard input, output and error at once).
+void allow_stderr_notes_unknown_line() {
+  const bool callers_line = line_target_shares_file(door_caller_line_target(), 2) ||
+                            line_target_shares_file(LineTarget{}, 2);
+  program_set_stderr_allowed(is_local_kind(door_info.bbs_type) || !callers_line);
+}
+
+// The minutes from the session's start to now; 0 before the start was taken.
+int minutes_used() {
+  if (!state.timed) return 0;
+  const ElapsedTime used = door_elapsed_time(clock_time_of_day(), door_session_start());
+  return used.hours * 60 + used.minutes;
 }
 
 // What to tell the sysop when the caller's line could not be opened, "" for a line of the
@@ -144,6 +190,33 @@ void check_caller_line() {
 
 }  // namespace
 
+void door_watch_sysop_terminal() {
+  if (state.terminal_hangup_expected && signals_hangup_seen()) {
+    signals_clear_hangup();
+    state.terminal_hangup_expected = false;
+  }
+  if (!monitor_terminal_gone()) return;
+  if (door_info.is_local) {
+    // The person at a local session was at that terminal: nobody is left to serve.
+    crt_write_line();
+    crt_write_line("Terminal gone, ending the session.");
+    door_log_write("the terminal is gone: the local session ends");
+    door_log_end_reason(DoorEndReason::terminal_gone);
+    program_end(0);
+  }
+  // The caller is still there: the screen moves to the node's socket. The terminal's SIGHUP
+  // (sent after its hang-up) is not the caller's.
+  monitor_refuse();
+  state.no_terminal_why = "the sysop's terminal is gone";
+  door_log_write("the sysop's terminal is gone: the session goes on for the caller");
+  offer_sysop_socket();
+  if (signals_hangup_seen()) {
+    signals_clear_hangup();
+  } else {
+    state.terminal_hangup_expected = true;
+  }
+}
+
 void door_session_reset() {
   state = StartState{};
   clock_set_delay_watch(nullptr);
@@ -151,6 +224,7 @@ void door_session_reset() {
   door_input_reset();
   door_time_reset();
   door_status_reset();
+  door_log_reset();
 }
 
 int door_screen_rows() {
@@ -158,6 +232,10 @@ int door_screen_rows() {
 }
 
 void door_start(std::string_view config_file_name) {
+  // Until the configuration names the log, its lines are held; until the drop file names the
+  // caller's line, so are the notes for standard error, which may be that line.
+  door_log_begin();
+  program_hold_stderr_notes();
   state.saved_video_mode = video_mode();
   door_set_render_ansi_locally(false);
   state.screen_rows = 25;
@@ -170,6 +248,7 @@ void door_start(std::string_view config_file_name) {
   door_status_reset();
   door_setup_hotkeys();
   read_configuration(config_file_name);
+  door_log_open();
   // A session without a BBS is the person at this terminal's: the local logon asks them.
   if (is_local_kind(door_info.bbs_type) && monitor_has_terminal()) monitor_activate();
   state.screen_rows = 25;
@@ -186,14 +265,17 @@ void door_start(std::string_view config_file_name) {
     // Whoever starts the door with "?" is at this terminal.
     if (!monitor_active() && monitor_has_terminal()) monitor_activate();
     door_show_hotkey_help();
+    door_log_end_reason(DoorEndReason::help);
     program_end(0);
   }
   door_set_session_start(clock_time_of_day());
+  state.timed = true;
   read_drop_file();
   if (!door_info.is_local) connect_com_ports();
+  allow_stderr_notes();
+  door_log_start();
   choose_sysop_terminal();
   offer_sysop_socket();
-  allow_stderr_notes();
   show_system_information();
   if (!door_info.is_local) {
     host_line_set_wait_hook(watch_while_sending);
@@ -210,12 +292,15 @@ void door_start(std::string_view config_file_name) {
       crt_write_line();
       crt_write_line("Fossil was not initialized properly! You should change to INTERNAL");
       crt_write_line("communications routines.");
+      door_log_write(
+          "Fossil was not initialized properly! You should change to INTERNAL communications "
+          "routines.");
       clock_delay(1000);
     }
-    // A pause waits for no key, where the carrier is watched: it watches for itself. (The
-    // messages above about the line are let stand their time first.)
-    clock_set_delay_watch(door_check_carrier);
   }
+  // A pause waits for no key, where the carrier (and a local session's terminal) is watched: it
+  // watches for itself. (The messages above about the line are let stand their time first.)
+  clock_set_delay_watch(door_check_carrier);
   door_set_selected_colors(door_normal_foreground(), door_normal_background());
   door_set_foreground(door_normal_foreground());
   door_set_background(door_normal_background());
@@ -252,6 +337,8 @@ void door_exit() {
   video_set_mode(state.saved_video_mode);
   crt_reset();
   cursor_normal();
+  if (program_stderr_undecided()) allow_stderr_notes_unknown_line();
+  door_log_end(minutes_used());
   program_set_exit_proc(state.previous_exit);
 }
 

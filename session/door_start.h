@@ -20,6 +20,10 @@ void door_show_banner();
 // COMDEVICE of the port, or the default of the back-end.
 LineTarget door_caller_line_target();
 
+// Watches the sysop's terminal: once it has hung up, a local session ends (exit code 0) and a
+// remote one gives it up, goes on for the caller and offers its screen on the node's socket.
+void door_watch_sysop_terminal();
+
 // Rows of the local screen (the status line is the last).
 int door_screen_rows();
 // Resets every session module (tests).

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
+#include "platform/event_log.h"
 #include "platform/host_line.h"
 #include "platform/program.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 #include "session/door_input.h"
+#include "session/door_log.h"
 #include "session/door_status.h"
+#include "session/door_time.h"
 #include "session/testing/session_fixture.h"
 
 namespace sonavex {
@@ -68,6 +73,65 @@ TEST_F(DoorStartTest, ExitRestoresTheScreenOnARuntimeError) {
   EXPECT_EQ(video_rows(), 25);
   EXPECT_TRUE(video_cursor_visible());
   EXPECT_EQ(program_exit_proc(), nullptr);
+}
+
+// The end line of the log names the reason (the first one given stands), the minutes used and
+// the exit code.
+TEST_F(DoorStartTest, EndLineNamesTheReason) {
+  struct Case {
+    const char* end;
+    void (*body)();
+  };
+  const Case cases[] = {
+      {"end: quit; 5 minutes used; exit code 0",
+       [] {
+         clock_delay(5 * 60 * 1000 + 500);
+         program_end(0);
+       }},
+      {"end: time limit; 0 minutes used; exit code 0",
+       [] {
+         door_info.time_left_minutes = 0;
+         door_check_time();
+       }},
+      {"end: hang-up (SIGHUP); 0 minutes used; exit code 0",
+       [] {
+         signals_raise_hangup();
+         door_check_carrier();
+       }},
+      {"end: signal; 0 minutes used; exit code 0",
+       [] {
+         signals_raise_terminate();
+         door_check_carrier();
+       }},
+      {"end: idle limit; 0 minutes used; exit code 0",
+       [] {
+         door_log_end_reason(DoorEndReason::idle_limit);
+         door_info.time_left_minutes = 0;
+         door_check_time();
+       }},
+      {"end: run-time error 101; 0 minutes used; exit code 101",
+       [] {
+         door_log_end_reason(DoorEndReason::time_limit);
+         program_runtime_error(101);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    machine.reset();
+    door_session_reset();
+    machine.files.put("sonx.ctl", "BBSTYPE DOORSYS\r\nINTERNAL\r\n");
+    machine.files.put("DOOR.SYS", door_sys);
+    ::testing::internal::CaptureStderr();
+    run([&] {
+      door_start("sonx.ctl");
+      c.body();
+    });
+    ::testing::internal::GetCapturedStderr();
+    const std::vector<std::string>& log = event_log_memory();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().rfind("start: ", 0), 0u) << log.front();
+    EXPECT_EQ(log.back(), c.end);
+  }
 }
 
 TEST_F(DoorStartTest, TallModeKeepsTheStatusLineOnTheLastRow) {

@@ -5,7 +5,9 @@
 #include "platform/program.h"
 #include "platform/signals.h"
 #include "serial/serial_port.h"
+#include "session/door_log.h"
 #include "session/door_output.h"
+#include "session/door_start.h"
 #include "setup/door_info.h"
 
 namespace sonavex {
@@ -73,20 +75,36 @@ std::int16_t door_time_left() {
 void door_check_time() {
   if (door_time_left() >= 1) return;
   cursor_normal();
+  door_log_end_reason(DoorEndReason::time_limit);
   door_write_line("(*** Time limit exceeded ***)");
   door_write_line();
+  door_log_write("(*** Time limit exceeded ***)");
   program_note_for_stderr("(*** Time limit exceeded ***)");
   program_end(0);
 }
 
 void door_check_carrier() {
   // SIGTERM and SIGINT: the BBS (or the sysop) ends the door; it leaves as at a normal end.
-  if (signals_terminate_seen()) program_end(0);
-  if (door_info.is_local) return;
+  if (signals_terminate_seen()) {
+    door_log_end_reason(DoorEndReason::signal, signals_terminate_name());
+    program_end(0);
+  }
+  // A local session ends when its terminal goes; a remote one moves its screen to the socket.
+  door_watch_sysop_terminal();
+  if (door_info.is_local) {
+    // A local session's SIGHUP: its terminal (or whoever started it) has gone.
+    if (signals_hangup_seen()) {
+      door_log_end_reason(DoorEndReason::hangup, "SIGHUP");
+      program_end(0);
+    }
+    return;
+  }
   // SIGHUP is how a BBS tells a door that the caller hung up.
   if (!serial_carrier() || signals_hangup_seen()) {
+    door_log_end_reason(DoorEndReason::hangup, signals_hangup_seen() ? "SIGHUP" : "carrier lost");
     crt_write_line();
     crt_write_line("Carrier Dropped, returning to BBS.");
+    door_log_write("Carrier Dropped, returning to BBS.");
     program_note_for_stderr("Carrier Dropped, returning to BBS.");
     program_end(0);
   }

@@ -3,13 +3,14 @@
 
 #include "setup/config_file.h"
 
-#include <cstdio>
 #include <string>
 
 #include "console/console_utils.h"
 #include "platform/clock.h"
 #include "platform/crt.h"
+#include "platform/event_log.h"
 #include "platform/fixed_string.h"
+#include "platform/program.h"
 #include "platform/terminal_monitor.h"
 #include "platform/text_file.h"
 #include "setup/command_line.h"
@@ -161,16 +162,15 @@ void read_configuration(std::string_view file_name) {
 }
 
 void report_setup_error(std::string_view message) {
-  std::string line = "ERROR: " + std::string(message);
+  const std::string line = "ERROR: " + std::string(message);
   crt_write("\a\a");
   crt_write_line(line);
   crt_write("\a\a");
-  // Without a shown screen the sysop would never learn why the door did not start.
-  if (!monitor_active()) {
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-  }
+  event_log_write(line);
+  // Without a shown screen the sysop would never learn why the door did not start. Standard
+  // error may be the caller's line (a BBS's pseudo-terminal): the note goes there only once it
+  // is known not to be.
+  if (!monitor_active()) program_note_for_stderr(line);
   clock_delay(2000);
 }
 

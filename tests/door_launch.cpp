@@ -136,7 +136,8 @@ std::string door32_sys_text(int comm_type, int handle, int minutes, int node) {
 
 StartedProcess start_process(const std::string& program, const std::string& directory,
                              const DoorLaunch& launch) {
-  std::vector<std::string> args = {program};
+  std::vector<std::string> args = launch.command_prefix;
+  args.push_back(program);
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   std::vector<std::string> env = door_environment(launch.env);
   std::vector<char*> argv = pointers(args);

@@ -57,6 +57,8 @@ struct DoorLaunch {
   // controlling terminal (as a BBS runs a door for a telnet caller); the stdin/stdout settings
   // are unused.
   bool on_pty = false;
+  // A program and its arguments that start the door in turn (setpriv, to run it as another user).
+  std::vector<std::string> command_prefix;
 };
 
 // A started process and the test's ends of its pseudo-terminal and its standard error.

@@ -5,6 +5,7 @@
 #include "platform/com_ports.h"
 #include "platform/crt.h"
 #include "platform/dos_file.h"
+#include "platform/event_log.h"
 #include "platform/events.h"
 #include "platform/fossil_driver.h"
 #include "platform/keyboard.h"
@@ -149,6 +150,8 @@ void TestMachine::reset() {
   keyboard_set_attached(true);
   sysop_socket_close();
   sysop_socket_allow(false);
+  event_log_reset();
+  event_log_keep_in_memory(true);
 }
 
 void TestMachine::caller(std::string_view bytes, int after_ms) {

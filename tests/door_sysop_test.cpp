@@ -1,0 +1,321 @@
+// What the sysop learns and keeps: the log of a session, setup messages kept off a caller's
+// pseudo-terminal, where the sysop's screen is (and why it is not on a terminal), a local session
+// that ends with its terminal, a remote one that outlives the sysop's terminal, and a door
+// directory the door may not write.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/door_process.h"
+
+namespace sonavex::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A caller on a socket pair that is the door's standard input and output; standard error is a
+// pipe of the test's.
+struct SocketCaller {
+  CallerEnd caller;
+  std::optional<DoorProcess> door;
+
+  void start(const DoorDirectory& dir, DoorLaunch launch = {}) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    launch.stdin_fd = launch.stdout_fd = pair[1];
+    door.emplace(dir, launch);
+    close(pair[1]);
+    caller.attach(pair[0]);
+  }
+};
+
+TEST(DoorLog, OneLinePerEventWithDateTimeAndNode) {
+  DoorDirectory dir;
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "LOGFILE logs.txt"}));
+  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  DoorLaunch launch;
+  launch.args = {"/N3"};
+  SocketCaller visit;
+  visit.start(dir, launch);
+  ASSERT_TRUE(visit.caller.wait_for_screen("Please Press [ENTER]"));
+  visit.caller.hang_up();
+  EXPECT_EQ(visit.door->wait_exit(), 0);
+  EXPECT_FALSE(dir.exists("sonavex.log")) << "LOGFILE names the log";
+
+  const std::string log = read_file(dir.file("logs.txt"));
+  std::istringstream lines(log);
+  std::vector<std::string> events;
+  const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d node 3 sonavex: (.*)$)");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, stamp)) << line;
+    events.push_back(match[1]);
+  }
+  ASSERT_GE(events.size(), 3u) << log;
+  EXPECT_EQ(events.front(),
+            "start: Sonavex Version 2.1; caller JOHN PUBLIC; BBS type DOORSYS, drop file DOOR.SYS"
+            "; line: COM1, standard I/O (socket), no telnet; 60 minutes left");
+  EXPECT_EQ(events[1], "Sysop's screen: socket " + dir.file("sonavex-node3.sock") +
+                           " (the door has no terminal); watch it with: sonavex-monitor " +
+                           dir.file("sonavex-node3.sock"));
+  EXPECT_EQ(events.back(), "end: hang-up (carrier lost); 0 minutes used; exit code 0");
+  EXPECT_TRUE(contains(log, "sonavex: Carrier Dropped, returning to BBS.\n")) << log;
+}
+
+// Where the screen is when the door has no terminal, said on standard error and in the log; and
+// why there is none when the node's socket cannot be made.
+TEST(SysopScreen, WhereItIsOrWhyThereIsNone) {
+  struct Case {
+    const char* name;
+    void (*block)(const std::string& path, int* listener);  // puts something at the path
+    const char* told;
+  };
+  const Case cases[] = {
+      {"free", [](const std::string&, int*) {}, "(the door has no terminal); watch it with: "},
+      {"file", [](const std::string& path, int*) { std::ofstream(path) << "x"; },
+       "cannot be made: a file that is no socket sits at that path"},
+      {"symlink",
+       [](const std::string& path, int*) { ASSERT_EQ(symlink("/tmp", path.c_str()), 0); },
+       "cannot be made: a symbolic link sits at that path"},
+      {"listening",
+       [](const std::string& path, int* listener) {
+         *listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+         ASSERT_EQ(bind(*listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ASSERT_EQ(listen(*listener, 2), 0);
+       },
+       "cannot be made: another door is listening on it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorDirectory dir;
+    dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));
+    dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+    int listener = -1;
+    c.block(dir.file("sonavex-node1.sock"), &listener);
+    SocketCaller visit;
+    visit.start(dir);
+    ASSERT_TRUE(visit.caller.wait_for_screen("Please Press [ENTER]"));
+    const std::string told = visit.door->stderr_text();
+    EXPECT_TRUE(contains(told, "Sysop's screen: ")) << told;
+    EXPECT_TRUE(contains(told, c.told)) << told;
+    visit.caller.hang_up();
+    EXPECT_EQ(visit.door->wait_exit(), 0);
+    EXPECT_TRUE(contains(read_file(dir.file("sonavex.log")), c.told));
+    if (listener >= 0) close(listener);
+  }
+}
+
+// ENiGMA½ and Synchronet run a standard-I/O door on a pseudo-terminal that is its standard error
+// too: a setup message there would reach the caller's screen. With standard error a pipe of its
+// own the same message does reach it.
+TEST(SetupMessages, StayOffTheCallersPseudoTerminal) {
+  for (const bool on_pty : {true, false}) {
+    SCOPED_TRACE(on_pty ? "pty" : "socket");
+    DoorDirectory dir;
+    dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));  // and no DOOR.SYS
+    std::string caller_got;
+    std::string stderr_got;
+    if (on_pty) {
+      DoorLaunch launch;
+      launch.on_pty = true;
+      launch.env = {"TERM=xterm-256color"};
+      DoorProcess door(dir, launch);
+      CallerEnd caller;
+      caller.attach(door.take_pty_master());
+      EXPECT_EQ(door.wait_exit(), 0);
+      caller.pump(200);  // what the door wrote before it ended
+      caller_got = caller.received();
+    } else {
+      SocketCaller visit;
+      visit.start(dir);
+      visit.caller.wait_for_close();
+      EXPECT_EQ(visit.door->wait_exit(), 0);
+      caller_got = visit.caller.received();
+      stderr_got = visit.door->stderr_text();
+    }
+    EXPECT_FALSE(contains(caller_got, "ERROR")) << caller_got;
+    EXPECT_FALSE(contains(caller_got, "DOOR.SYS")) << caller_got;
+    EXPECT_EQ(contains(stderr_got, "ERROR: Cannot load DOOR.SYS\n"), !on_pty) << stderr_got;
+    const std::string log = read_file(dir.file("sonavex.log"));
+    EXPECT_TRUE(contains(log, "sonavex: ERROR: Cannot load DOOR.SYS\n")) << log;
+    EXPECT_TRUE(contains(log, "sonavex: end: setup error; 0 minutes used; exit code 0\n")) << log;
+  }
+}
+
+// A local session is the person at its terminal: when the terminal goes (its window closed, the
+// ssh connection dropped) or the door is sent SIGHUP, the session ends within a second.
+TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
+  struct Case {
+    const char* name;
+    std::string ctl;
+    std::vector<std::string> args;
+    bool drop_file;     // DOOR.SYS with COM0:, a local caller
+    const char* logon;  // answered first
+  };
+  const Case cases[] = {
+      {"/L", dos_lines({"BBSTYPE DOORSYS"}), {"/L"}, false, "\r"},
+      {"BBSTYPE SYSOP", dos_lines({"BBSTYPE SYSOP"}), {}, false, ""},
+      {"DOOR.SYS COM0:", dos_lines({"BBSTYPE DOORSYS"}), {}, true, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool close_terminal : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (close_terminal ? " terminal closed" : " SIGHUP"));
+      DoorDirectory dir;
+      dir.write("sonx.ctl", c.ctl);
+      if (c.drop_file) dir.write("DOOR.SYS", door_sys_text("COM0:", 60));
+      DoorLaunch launch;
+      launch.on_pty = true;
+      launch.args = c.args;
+      launch.env = {"TERM=xterm-256color"};
+      DoorProcess door(dir, launch);
+      CallerEnd terminal;
+      terminal.attach(door.take_pty_master());
+      if (*c.logon != '\0') {
+        ASSERT_TRUE(terminal.wait_for_screen("Please enter your name")) << terminal.screen().text();
+        terminal.send(c.logon);
+      }
+      ASSERT_TRUE(terminal.wait_for_screen("Please Press [ENTER]")) << terminal.screen().text();
+      const Clock::time_point gone = Clock::now();
+      if (close_terminal) {
+        terminal.hang_up();
+      } else {
+        door.signal(SIGHUP);
+      }
+      const std::optional<int> code = door.wait_exit();
+      const long took = ms_since(gone);
+      EXPECT_EQ(code, 0);
+      EXPECT_LT(took, 1000) << "ms from the terminal's end to the door's";
+      const std::string log = read_file(dir.file("sonavex.log"));
+      EXPECT_TRUE(contains(log, "sonavex: end: hang-up")) << log;
+      EXPECT_TRUE(contains(log, "; exit code 0\n")) << log;
+    }
+  }
+}
+
+// A sysop with a modem at the console: standard I/O is the sysop's terminal and the caller is on
+// a serial device. The terminal shows the screen; when it goes, the caller is still served and
+// the screen moves to the node's socket.
+TEST(SysopTerminal, RemoteSessionOutlivesIt) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  char device[128];
+  ASSERT_EQ(ptsname_r(master, device, sizeof device), 0);
+  CallerEnd caller;
+  caller.attach(master);
+
+  DoorDirectory dir;
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "COMDEVICE 1 " + std::string(device)}));
+  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  DoorLaunch launch;
+  launch.on_pty = true;
+  launch.env = {"TERM=xterm-256color"};
+  DoorProcess door(dir, launch);
+  CallerEnd sysop;
+  sysop.attach(door.take_pty_master());
+
+  ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]")) << caller.screen().text();
+  ASSERT_TRUE(sysop.wait_for_screen("Please Press [ENTER]"))
+      << "the sysop's terminal stays blank:\n"
+      << sysop.screen().text();
+  EXPECT_FALSE(dir.exists("sonavex-node1.sock"));
+
+  sysop.hang_up();
+  SysopView local;
+  ASSERT_TRUE(local.attach(dir.file("sonavex-node1.sock"))) << "no socket after the terminal";
+  ASSERT_TRUE(local.wait_for("Please Press [ENTER]"));
+  EXPECT_TRUE(door.running());
+  const std::size_t mark = caller.received().size();
+  ASSERT_TRUE(caller.send("\r"));
+  ASSERT_TRUE(caller.wait_for_bytes("Please Type a command letter", mark))
+      << caller.screen().text();
+  ASSERT_TRUE(caller.send("q"));
+  ASSERT_TRUE(caller.wait_for_screen("Run-Out Groove"));
+  ASSERT_TRUE(caller.send("\r"));
+  EXPECT_EQ(door.wait_exit(), 0);
+
+  const std::string log = read_file(dir.file("sonavex.log"));
+  EXPECT_TRUE(contains(log, "sonavex: sysop's screen: terminal ")) << log;
+  EXPECT_TRUE(contains(log, "the sysop's terminal is gone: the session goes on for the caller"))
+      << log;
+  EXPECT_TRUE(contains(log, "Sysop's screen: socket " + dir.file("sonavex-node1.sock") +
+                                " (the sysop's terminal is gone)"))
+      << log;
+  EXPECT_TRUE(contains(log, "sonavex: end: quit; 0 minutes used; exit code 0\n")) << log;
+}
+
+// A door directory the BBS's user may not write: the visit ends at once, and the sysop is told
+// which file and why, on standard error and in the log (LOGFILE elsewhere), or is told that the
+// log itself cannot be written (the default log in that directory).
+TEST(ReadOnlyDoorDirectory, TheSysopIsToldTheFileAndTheReason) {
+  std::vector<std::string> prefix;
+  if (geteuid() == 0) {
+    // Root writes anywhere: the door runs as nobody, as a BBS's own user would.
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root without setpriv";
+    prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  for (const bool log_elsewhere : {true, false}) {
+    SCOPED_TRACE(log_elsewhere ? "LOGFILE elsewhere" : "default log");
+    DoorDirectory logs;
+    chmod(logs.path().c_str(), 0777);
+    DoorDirectory dir;
+    dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS",
+                                     log_elsewhere ? "LOGFILE " + logs.file("door.log") : ""}));
+    dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    DoorLaunch launch;
+    launch.command_prefix = prefix;
+    SocketCaller visit;
+    visit.start(dir, launch);
+    EXPECT_TRUE(visit.caller.wait_for_close());
+    EXPECT_EQ(visit.door->wait_exit(), 5);
+    chmod(dir.path().c_str(), 0755);
+    const std::string told = visit.door->stderr_text();
+    EXPECT_TRUE(contains(told, "Runtime error 5: sonavex.dat: Permission denied\n")) << told;
+    EXPECT_FALSE(contains(visit.caller.received(), "Runtime error")) << "the caller was told";
+    if (log_elsewhere) {
+      const std::string log = read_file(logs.file("door.log"));
+      EXPECT_TRUE(contains(log, "sonavex: Runtime error 5: sonavex.dat: Permission denied\n"))
+          << log;
+      EXPECT_TRUE(contains(log, "sonavex: end: run-time error 5; 0 minutes used; exit code 5\n"))
+          << log;
+    } else {
+      EXPECT_TRUE(contains(told, "cannot open the log sonavex.log: Permission denied")) << told;
+      EXPECT_FALSE(dir.exists("sonavex.log"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sonavex::e2e

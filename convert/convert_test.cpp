@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -200,27 +198,14 @@ TEST_F(ConvertTest, LastWordsAreRepeatedOnStandardError) {
 
 // One line per conversion in the event log: the file and the reviews it added.
 TEST_F(ConvertTest, EachConversionIsOneLogLine) {
-  char pattern[] = "/tmp/sonavex-convert-log-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string log = std::string(pattern) + "/sonavex.log";
-  event_log_open(log, "sonavex-convert");
+  event_log_open("sonavex.log", "sonavex-convert");
   ASSERT_EQ(convert(group("a") + group("b")), 0);
   ASSERT_EQ(convert(group("c")), 0);
   ASSERT_EQ(convert(""), 0);
-  event_log_reset();
-  std::ifstream in(log);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::filesystem::remove_all(pattern);
-  const char* expected[] = {
-      "sonavex-convert: Converted old.dat: 2 reviews appended to sonavex.dat",
-      "sonavex-convert: Converted old.dat: 1 review appended to sonavex.dat",
-      "sonavex-convert: Converted old.dat: 0 reviews appended to sonavex.dat",
-  };
-  ASSERT_EQ(lines.size(), std::size(expected));
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
-  }
+  EXPECT_EQ(event_log_memory(),
+            (std::vector<std::string>{"Converted old.dat: 2 reviews appended to sonavex.dat",
+                                      "Converted old.dat: 1 review appended to sonavex.dat",
+                                      "Converted old.dat: 0 reviews appended to sonavex.dat"}));
 }
 
 // The name typed at the keyboard keeps its first 255 characters: the file of that name is read.

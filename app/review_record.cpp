@@ -136,23 +136,35 @@ ReviewReader open_review_reader() {
   return ReviewReader{file_open(review_file_name, FileMode::read_only), {}, 0};
 }
 
+namespace {
+
+// Takes up to records_ahead whole records from the reader's position; false when the file holds
+// none there. Once the records read ahead are taken the file is read again, so a review another
+// node appends meanwhile is read as well; a record counts only once the file holds all of its
+// bytes (a fragment is read again later). The file may also have been cut since (the sysop's
+// review tool deletes in place): then the reading only ends sooner.
+bool read_ahead(ReviewReader& reader) {
+  const std::uint64_t position = file_position(reader.file);
+  reader.ahead.resize(review_record_size * records_ahead);
+  const std::size_t got = file_read(reader.file, reader.ahead.data(), reader.ahead.size());
+  const std::size_t whole = got / review_record_size * review_record_size;
+  if (whole != got) file_seek(reader.file, position + whole);
+  reader.ahead.resize(whole);
+  reader.next = 0;
+  return whole > 0;
+}
+
+}  // namespace
+
 bool review_reader_at_end(ReviewReader& reader) {
-  // Records read ahead are in the file still: records are only ever added.
   if (reader.next < reader.ahead.size()) return false;
-  // The size is asked again once those are taken, so a review another node appends meanwhile is
-  // read as well; a record counts only once the file holds all of its bytes.
-  return file_position(reader.file) + review_record_size > file_size(reader.file);
+  return !read_ahead(reader);
 }
 
 void read_next_review(ReviewReader& reader) {
-  if (reader.next >= reader.ahead.size()) {
-    const std::uint64_t size = file_size(reader.file);
-    const std::uint64_t position = file_position(reader.file);
-    const std::uint64_t whole = size > position ? (size - position) / review_record_size : 0;
-    // At least one record is asked for, so a read at the end is run-time error 100 as before.
-    reader.ahead.resize(review_record_size * std::clamp<std::uint64_t>(whole, 1, records_ahead));
-    reader.next = 0;
-    file_read_exact(reader.file, reader.ahead.data(), reader.ahead.size());
+  // A read at the end is run-time error 100, as a read past the end of a file of records is.
+  if (reader.next >= reader.ahead.size() && !read_ahead(reader)) {
+    program_runtime_error(dos_read_past_end);
   }
   ReviewBytes bytes{};
   std::copy_n(reader.ahead.begin() + static_cast<std::ptrdiff_t>(reader.next), bytes.size(),

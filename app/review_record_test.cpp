@@ -221,6 +221,39 @@ TEST_F(ReviewRecordTest, ReaderSeesReviewsAppendedWhileItReads) {
   EXPECT_EQ(machine.files.open_count(), 0);
 }
 
+// The sysop's review tool deletes in place and cuts the file while doors read it: a reader then
+// ends sooner, never with a read past the end, even when the cut falls between the test for the
+// end and the read (after 64, where a batch ends) or mid-record.
+TEST_F(ReviewRecordTest, ReaderEndsSoonerWhenTheFileIsCutWhileItReads) {
+  struct CutCase {
+    std::size_t after;
+    std::uint64_t size;
+    std::size_t seen;
+  };
+  const CutCase cases[] = {{10, 0, 64},       {10, 66 * 330 + 100, 66}, {64, 0, 70},
+                           {64, 3 * 330, 70}, {65, 66 * 330 + 100, 70}};
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.after) + " " + std::to_string(c.size));
+    put_sample_reviews(70);
+    std::size_t seen = 0;
+    EXPECT_EQ(run([&] {
+                ReviewReader reader = open_review_reader();
+                while (!review_reader_at_end(reader)) {
+                  if (seen == c.after) {
+                    DosFile file = file_open("sonavex.dat", FileMode::read_write);
+                    file_truncate(file, c.size);
+                    file_close(file);
+                  }
+                  read_next_review(reader);
+                  ++seen;
+                }
+                close_review_reader(reader);
+              }),
+              0);
+    EXPECT_EQ(seen, c.seen);
+  }
+}
+
 TEST_F(ReviewRecordTest, ReaderOpenFailuresEndWithTheirRuntimeError) {
   EXPECT_EQ(run([] { open_review_reader(); }), 2);
   put_sample_reviews(1);

@@ -148,6 +148,10 @@ std::uint64_t file_size(DosFile& file) {
   return size;
 }
 
+void file_truncate(DosFile& file, std::uint64_t size) {
+  check(file_system().truncate(file.handle(), size), file);
+}
+
 void file_lock(DosFile& file) {
   check(file_system().lock(file.handle()), file);
 }

@@ -46,6 +46,8 @@ class FileSystem {
   virtual int seek(int handle, std::uint64_t position) = 0;
   virtual int position(int handle, std::uint64_t* position) = 0;
   virtual int size(int handle, std::uint64_t* size) = 0;
+  // Cuts the file to size bytes (or extends it with zeros); the position stays.
+  virtual int truncate(int handle, std::uint64_t size) = 0;
   // An exclusive lock between programs sharing the file; waits for it.
   virtual int lock(int handle) = 0;
   virtual int unlock(int handle) = 0;
@@ -101,6 +103,8 @@ void file_write_exact(DosFile& file, const void* data, std::size_t count);
 void file_seek(DosFile& file, std::uint64_t position);
 std::uint64_t file_position(DosFile& file);
 std::uint64_t file_size(DosFile& file);
+// Cuts the open file to size bytes in place (the same file, so other openers keep it).
+void file_truncate(DosFile& file, std::uint64_t size);
 void file_lock(DosFile& file);
 void file_unlock(DosFile& file);
 void file_sync(DosFile& file);

@@ -80,6 +80,21 @@ TEST_F(LinuxFilesTest, ErrorsHaveTheirDosCodes) {
   EXPECT_EQ(file_try_create_new("ro.dat", &created), dos_file_exists);
 }
 
+// A cut is made in the file itself: a second opener (another node) sees it, and a handle opened
+// for reading only may not cut.
+TEST_F(LinuxFilesTest, TruncateCutsTheSameFileForEveryOpener) {
+  write("data.dat", std::string(660, 'd'));
+  DosFile other = file_open("data.dat", FileMode::read_write);
+  DosFile file = file_open("data.dat", FileMode::read_write);
+  file_seek(file, 500);
+  file_truncate(file, 330);
+  EXPECT_EQ(file_size(other), 330u);
+  EXPECT_EQ(file_position(file), 500u);
+  DosFile reader = file_open("data.dat", FileMode::read_only);
+  EXPECT_EQ(file_system().truncate(reader.handle(), 0), dos_access_denied);
+  EXPECT_EQ(fs::file_size("data.dat"), 330u);
+}
+
 TEST_F(LinuxFilesTest, FindGivesDosAttributes) {
   write("plain.dat", "x");
   write(".hidden", "x");

@@ -196,6 +196,14 @@ class LinuxFileSystem : public FileSystem {
     return dos_ok;
   }
 
+  int truncate(int handle, std::uint64_t size) override {
+    while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
+      if (errno == EINTR) continue;
+      return errno == EFBIG || errno == ENOSPC ? dos_disk_write_error : dos_access_denied;
+    }
+    return dos_ok;
+  }
+
   int lock(int handle) override {
     while (flock(handle, LOCK_EX) != 0) {
       if (errno != EINTR) return failed(dos_access_denied, errno);

@@ -151,6 +151,13 @@ int MemoryFileSystem::size(int handle, std::uint64_t* size) {
   return dos_ok;
 }
 
+int MemoryFileSystem::truncate(int handle, std::uint64_t size) {
+  auto it = open_.find(handle);
+  if (it == open_.end() || it->second.mode == FileMode::read_only) return dos_access_denied;
+  files_[it->second.key].data.resize(size);
+  return dos_ok;
+}
+
 int MemoryFileSystem::lock(int handle) {
   return open_.count(handle) ? dos_ok : dos_access_denied;
 }

@@ -41,6 +41,7 @@ class MemoryFileSystem : public FileSystem {
   int seek(int handle, std::uint64_t position) override;
   int position(int handle, std::uint64_t* position) override;
   int size(int handle, std::uint64_t* size) override;
+  int truncate(int handle, std::uint64_t size) override;
   int lock(int handle) override;
   int unlock(int handle) override;
   int sync(int handle) override;

@@ -1,0 +1,32 @@
+// sonavex-reviews: the sysop's review tool for sonavex.dat (list, show, delete, export, import).
+
+#include <iostream>
+
+#include "platform/crt.h"
+#include "platform/event_log.h"
+#include "platform/program.h"
+#include "platform/video.h"
+#include "reviews/reviews_tool.h"
+
+namespace {
+
+int reviews_body() {
+  // The local screen only takes the line of a run-time error; the tool speaks on standard
+  // output and error.
+  sonavex::video_reset();
+  sonavex::crt_reset();
+  sonavex::event_log_open(sonavex::reviews_log_path(), "sonavex-reviews");
+  std::vector<std::string> args;
+  for (int i = 1; i <= sonavex::program_param_count(); ++i) {
+    args.push_back(sonavex::program_param(i));
+  }
+  const int code = sonavex::reviews_run(args, std::cin, std::cout, std::cerr);
+  std::cout.flush();
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return sonavex::program_main(argc, argv, reviews_body);
+}

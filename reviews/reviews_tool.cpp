@@ -1,0 +1,275 @@
+#include "reviews/reviews_tool.h"
+
+#include <charconv>
+#include <istream>
+#include <iterator>
+#include <ostream>
+
+#include "platform/event_log.h"
+#include "platform/text_file.h"
+#include "reviews/review_csv.h"
+#include "reviews/review_import.h"
+#include "reviews/review_json.h"
+#include "reviews/review_store.h"
+#include "reviews/review_text.h"
+#include "setup/config_file.h"
+#include "setup/config_keywords.h"
+#include "setup/door_info.h"
+
+namespace sonavex {
+namespace {
+
+constexpr int exit_done = 0;
+constexpr int exit_failed = 1;
+constexpr int exit_usage = 2;
+
+constexpr std::string_view usage_text =
+    "Usage: sonavex-reviews COMMAND\n"
+    "The reviews of sonavex.dat in the current directory; doors may run meanwhile.\n"
+    "\n"
+    "  list                one line a review: number, title, artist, entered by\n"
+    "  show N              every field of review N\n"
+    "  delete N [N ...]    deletes reviews N ...; later reviews move down\n"
+    "  export              every review as a line of JSON, to standard output\n"
+    "  export --csv        the same as CSV with a header line\n"
+    "  import FILE         appends the reviews of an export (either format; - reads\n"
+    "                      standard input)\n"
+    "  --help              this text\n"
+    "\n"
+    "Reviews are numbered from 1 in the order of the file, as list shows them.\n";
+
+struct Tool {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+
+  int fail(const std::string& message) {
+    err << "sonavex-reviews: " << message << '\n';
+    return exit_failed;
+  }
+  int usage(const std::string& message) {
+    err << "sonavex-reviews: " << message << "\n" << usage_text;
+    return exit_usage;
+  }
+};
+
+std::string dos_error_text(int error) {
+  switch (error) {
+    case dos_file_not_found:
+      return "no such file";
+    case dos_path_not_found:
+      return "no such directory";
+    case dos_too_many_open_files:
+      return "too many open files";
+    case dos_access_denied:
+      return "access denied";
+    default:
+      return "DOS error " + std::to_string(error);
+  }
+}
+
+// Opens the data file; false, after saying why, when it cannot be.
+bool open_data(Tool& tool, FileMode mode, DosFile* file) {
+  const int error = file_try_open(review_file_name, mode, file);
+  if (error == dos_ok) return true;
+  std::string why = dos_error_text(error);
+  if (error == dos_file_not_found) why = "there is no data file in this directory";
+  tool.fail(std::string(review_file_name) + ": " + why);
+  return false;
+}
+
+// A review number from 1; false for anything but decimal digits.
+bool parse_number(std::string_view word, std::uint64_t* number) {
+  if (word.empty() || word.front() == '+' || word.front() == '-') return false;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), *number);
+  return ec == std::errc() && end == word.data() + word.size();
+}
+
+// The cp437 text padded with blanks to width columns (one column a byte on the PC screen).
+std::string padded(std::string_view text, std::size_t width) {
+  std::string cell(text);
+  if (cell.size() < width) cell.append(width - cell.size(), ' ');
+  return cell;
+}
+
+int list_command(Tool& tool) {
+  DosFile file;
+  if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
+  const std::vector<AlbumReview> reviews = review_store_read_all(file);
+  file_close(file);
+  const std::size_t width = std::to_string(reviews.size()).size();
+  for (std::size_t i = 0; i < reviews.size(); ++i) {
+    const AlbumReview& review = reviews[i];
+    const std::string number = std::to_string(i + 1);
+    std::string line = std::string(width - number.size(), ' ') + number;
+    line += "  " + padded(review.title, review.title.capacity) + "  " +
+            padded(review.artist, review.artist.capacity) + "  " + review.entered_by.str();
+    line.erase(line.find_last_not_of(' ') + 1);
+    tool.out << review_text_to_utf8(line) << '\n';
+  }
+  return exit_done;
+}
+
+int show_command(Tool& tool, const std::vector<std::string>& args) {
+  if (args.size() != 2) return tool.usage("show takes one review number");
+  std::uint64_t number = 0;
+  if (!parse_number(args[1], &number)) return tool.usage("not a review number: " + args[1]);
+  DosFile file;
+  if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
+  const std::vector<AlbumReview> reviews = review_store_read_all(file);
+  file_close(file);
+  if (number == 0 || number > reviews.size()) {
+    return tool.fail("no review " + args[1] + ": " + std::string(review_file_name) + " holds " +
+                     std::to_string(reviews.size()) + " reviews");
+  }
+  const AlbumReview& r = reviews[number - 1];
+  const auto row = [&](std::string_view label, std::string_view text) {
+    tool.out << label << review_text_to_utf8(text) << '\n';
+  };
+  tool.out << "Review " << number << " of " << reviews.size() << '\n';
+  row("Title      : ", r.title);
+  row("Artist     : ", r.artist);
+  row("Label      : ", r.label);
+  row("Year       : ", r.year);
+  row("Category   : ", r.category);
+  row("Rating     : ", r.rating);
+  row("Comments   : ", r.comment_line_1);
+  row("             ", r.comment_line_2);
+  row("Entered by : ", r.entered_by);
+  return exit_done;
+}
+
+int delete_command(Tool& tool, const std::vector<std::string>& args) {
+  if (args.size() < 2) return tool.usage("delete takes the numbers of the reviews");
+  std::vector<std::uint64_t> numbers;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::uint64_t number = 0;
+    if (!parse_number(args[i], &number)) return tool.usage("not a review number: " + args[i]);
+    numbers.push_back(number);
+  }
+  DosFile file;
+  if (!open_data(tool, FileMode::read_write, &file)) return exit_failed;
+  const ReviewDeletion deletion = review_store_delete(file, numbers);
+  file_close(file);
+  if (!deletion.done) {
+    std::string wrong;
+    for (std::uint64_t number : numbers) {
+      if (number == 0 || number > deletion.records) {
+        wrong += (wrong.empty() ? "" : ", ") + std::to_string(number);
+      }
+    }
+    return tool.fail("no review " + wrong + ": " + std::string(review_file_name) + " holds " +
+                     std::to_string(deletion.records) + " reviews; nothing deleted");
+  }
+  for (std::size_t i = 0; i < deletion.numbers.size(); ++i) {
+    const std::string title = deletion.deleted[i].title.str();
+    tool.out << "Deleted review " << deletion.numbers[i] << ": " << review_text_to_utf8(title)
+             << '\n';
+    event_log_write("deleted review " + std::to_string(deletion.numbers[i]) + " of " +
+                    std::to_string(deletion.records) + ": \"" + title + "\"");
+  }
+  tool.out << deletion.records - deletion.numbers.size() << " reviews left\n";
+  return exit_done;
+}
+
+int export_command(Tool& tool, const std::vector<std::string>& args) {
+  const bool csv = args.size() == 2 && args[1] == "--csv";
+  if (args.size() > 2 || (args.size() == 2 && !csv)) {
+    return tool.usage("export takes nothing or --csv");
+  }
+  DosFile file;
+  if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
+  const std::vector<AlbumReview> reviews = review_store_read_all(file);
+  file_close(file);
+  if (csv) tool.out << review_csv_header() << '\n';
+  for (const AlbumReview& review : reviews) {
+    tool.out << (csv ? review_csv_line(review) : review_json_line(review)) << '\n';
+  }
+  tool.out.flush();
+  if (!tool.out) return tool.fail("standard output could not be written");
+  return exit_done;
+}
+
+// The bytes of the file to import; false, after saying why, when it cannot be read.
+bool read_import(Tool& tool, const std::string& name, std::string* text) {
+  if (name == "-") {
+    text->assign(std::istreambuf_iterator<char>(tool.in), std::istreambuf_iterator<char>());
+    return true;
+  }
+  DosFile file;
+  const int error = file_try_open(name, FileMode::read_only, &file);
+  if (error != dos_ok) {
+    tool.fail(name + ": " + dos_error_text(error));
+    return false;
+  }
+  char buffer[65536];
+  while (const std::size_t got = file_read(file, buffer, sizeof buffer)) text->append(buffer, got);
+  file_close(file);
+  return true;
+}
+
+int import_command(Tool& tool, const std::vector<std::string>& args) {
+  if (args.size() != 2) return tool.usage("import takes one file name");
+  std::string text;
+  if (!read_import(tool, args[1], &text)) return exit_failed;
+  const ReviewImport import = review_import_text(text);
+  for (const std::string& error : import.errors) tool.err << error << '\n';
+  if (!import.reviews.empty()) {
+    DosFile file;
+    // Created when missing, as the converter does; never truncated.
+    if (!create_review_file(&file) && !open_data(tool, FileMode::read_write, &file)) {
+      return exit_failed;
+    }
+    review_store_append(file, import.reviews);
+    file_close(file);
+    event_log_write("imported " + std::to_string(import.reviews.size()) + " reviews from " +
+                    args[1]);
+  }
+  tool.out << "Imported " << import.reviews.size() << " reviews";
+  if (!import.errors.empty()) tool.out << "; " << import.errors.size() << " lines not imported";
+  tool.out << '\n';
+  return import.errors.empty() ? exit_done : exit_failed;
+}
+
+}  // namespace
+
+int reviews_run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err) {
+  Tool tool{in, out, err};
+  if (args.empty()) {
+    err << usage_text;
+    return exit_usage;
+  }
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    out << usage_text;
+    return exit_done;
+  }
+  if (command == "list") {
+    return args.size() == 1 ? list_command(tool) : tool.usage("list takes nothing more");
+  }
+  if (command == "show") return show_command(tool, args);
+  if (command == "delete") return delete_command(tool, args);
+  if (command == "export") return export_command(tool, args);
+  if (command == "import") return import_command(tool, args);
+  return tool.usage("unknown command: " + command);
+}
+
+std::string reviews_log_path() {
+  door_info.log_file = DoorInfo{}.log_file;
+  TextFile text;
+  if (text_try_open("sonx.ctl", &text) != dos_ok) return door_info.log_file.str();
+  // Only LOGFILE is applied: the rest of the file is the door's and is no concern of the tool.
+  const ConfigKeyword* keyword = config_find_keyword("LOGFILE");
+  std::string line;
+  while (!text_eof(text)) {
+    text_read_line(text, line);
+    if (count_config_words(line) < 1 || config_word(line, 1) != "LOGFILE") continue;
+    keyword->apply(
+        ConfigLine{config_word(line, 1), config_word(line, 2), config_rest_of_line(line), line});
+  }
+  text_close(text);
+  return door_info.log_file.str();
+}
+
+}  // namespace sonavex

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,14 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 
 #include "app/review_record.h"
 
 namespace sonavex::bench {
 namespace {
-
-constexpr int inherited_handle = 5;
 
 AlbumReview generated_review(int number, bool last) {
   const std::string n = std::to_string(number);
@@ -55,20 +51,6 @@ void write_review_file(const std::string& path, int count) {
   }
 }
 
-const char* line_kind_name(LineKind kind) {
-  switch (kind) {
-    case LineKind::stdio_socket:
-      return "socket pair as stdio";
-    case LineKind::inherited_socket:
-      return "inherited telnet socket";
-    case LineKind::pty_terminal:
-      return "pty as controlling tty";
-    case LineKind::pty_device:
-      return "pty device, INTERNAL";
-  }
-  return "?";
-}
-
 Door::Door(const std::string& door_path, const ScratchDir& dir, LineKind kind) : kind_(kind) {
   start(door_path, dir);
 }
@@ -85,7 +67,7 @@ Door::~Door() {
 }
 
 std::string_view Door::enter() const {
-  return kind_ == LineKind::inherited_socket ? std::string_view("\r\0", 2) : "\r";
+  return e2e::line_kind_enter(kind_);
 }
 
 void Door::start(const std::string& door_path, const ScratchDir& dir) {
@@ -94,34 +76,26 @@ void Door::start(const std::string& door_path, const ScratchDir& dir) {
   // on COM1 with ANSI graphics; each with an hour left.
   dir.write(
       door32 ? "DOOR32.SYS" : "DOOR.SYS",
-      door32 ? e2e::door32_sys_text(2, inherited_handle, 60, 1) : e2e::door_sys_text("COM1:", 60));
+      door32 ? e2e::door32_sys_text(2, e2e::door_handle, 60, 1) : e2e::door_sys_text("COM1:", 60));
+  e2e::DoorLine line = e2e::line_open(kind_);
   std::string ctl = door32 ? "BBSTYPE DOOR32\r\n" : "BBSTYPE DOORSYS\r\n";
-  int line[2] = {-1, -1};  // [0] the caller's end, [1] the door's
-  if (kind_ == LineKind::stdio_socket || kind_ == LineKind::inherited_socket) {
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) {
-      throw std::runtime_error("socketpair failed");
-    }
-  } else if (kind_ == LineKind::pty_device) {
-    line[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char slave[128];
-    if (line[0] < 0 || grantpt(line[0]) != 0 || unlockpt(line[0]) != 0 ||
-        ptsname_r(line[0], slave, sizeof slave) != 0) {
-      throw std::runtime_error("no pseudo-terminal");
-    }
-    ctl += e2e::dos_lines({"COMDEVICE 1 " + std::string(slave), "INTERNAL"});
-  }
+  for (const std::string& setting : e2e::line_config_lines(line)) ctl += setting + "\r\n";
   dir.write("sonx.ctl", ctl);
   e2e::DoorLaunch launch;
-  launch.on_pty = kind_ == LineKind::pty_terminal;
-  if (kind_ == LineKind::stdio_socket) launch.stdin_fd = launch.stdout_fd = line[1];
-  if (kind_ == LineKind::inherited_socket) launch.inherited = {{inherited_handle, line[1]}};
+  e2e::line_launch(line, launch);
 
   started_ = Clock::now();
-  const e2e::StartedProcess started = e2e::start_process(door_path, dir.path(), launch);
+  e2e::StartedProcess started;
+  try {
+    started = e2e::start_process(door_path, dir.path(), launch);
+  } catch (...) {
+    e2e::line_close(line);
+    throw;
+  }
   pid_ = started.pid;
   stderr_fd_ = started.stderr_fd;
-  if (line[1] >= 0) close(line[1]);
-  caller_fd_ = launch.on_pty ? started.master_fd : line[0];
+  e2e::line_close_door_end(line);
+  caller_fd_ = launch.on_pty ? started.master_fd : line.caller_fd;
   set_nonblocking(caller_fd_);
   pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/door_launch.h"
+#include "tests/line_kinds.h"
 
 namespace sonavex::bench {
 
@@ -33,17 +34,12 @@ constexpr std::string_view needle = "Quetzalcoatl Sunrise";
 // Writes count reviews to path in the data file's record encoding; only the last holds needle.
 void write_review_file(const std::string& path, int count);
 
-// The kinds of line a Linux BBS gives a native door.
-enum class LineKind {
-  stdio_socket,      // a socket pair as standard input and output (DOOR.SYS, FOSSIL on STDIO)
-  inherited_socket,  // DOOR32.SYS comm type 2: a telnet socket inherited as descriptor 5
-  pty_terminal,      // a pseudo-terminal as standard I/O and controlling terminal (DOOR.SYS)
-  pty_device,        // a pseudo-terminal slave opened by path as COM1, INTERNAL UART driver
-};
+// The kinds of line a Linux BBS gives a native door that every figure of a line is taken on
+// (the table and the set-up of each are tests/line_kinds).
+using e2e::line_kind_name;
+using e2e::LineKind;
 constexpr LineKind line_kinds[] = {LineKind::stdio_socket, LineKind::inherited_socket,
                                    LineKind::pty_terminal, LineKind::pty_device};
-// A short name of the kind for the figures.
-const char* line_kind_name(LineKind kind);
 
 // The node's monitor socket; the door removes it on its way out.
 constexpr std::string_view monitor_socket = "sonavex-node1.sock";
@@ -53,7 +49,8 @@ constexpr std::string_view carrier_line = "Carrier Dropped, returning to BBS.";
 // One door process with the benchmark as its caller.
 class Door {
  public:
-  // Writes sonx.ctl and the drop file for kind into dir and starts door_path there.
+  // Writes sonx.ctl and the drop file for kind into dir and starts door_path there; throws when
+  // the line cannot be made.
   Door(const std::string& door_path, const ScratchDir& dir, LineKind kind);
   // Kills the door if it still runs.
   ~Door();

@@ -127,7 +127,51 @@ IdleCat start_idle_cat() {
   return cat;
 }
 
+// Reads and discards what the door draws on the pty master for the time given, so it never
+// waits on a full terminal; false once the terminal is gone.
+bool drain_terminal(int fd, double seconds) {
+  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(seconds));
+  char buffer[4096];
+  while (Clock::now() < end) {
+    pollfd polled{fd, POLLIN, 0};
+    if (poll(&polled, 1, 100) > 0 && read(fd, buffer, sizeof buffer) <= 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void measure_local_idle(BenchRun& run) {
+  std::printf("\nthe sysop's local session idle for %.0f s (BBSTYPE SYSOP, a pty as the console)\n",
+              idle_seconds);
+  ScratchDir dir;
+  dir.write("sonx.ctl", "BBSTYPE SYSOP\r\n");
+  e2e::DoorLaunch launch;
+  launch.on_pty = true;
+  launch.env = {"TERM=xterm"};
+  const e2e::StartedProcess door = e2e::start_process(run.door, dir.path(), launch);
+  // Start-up, banner and title screen; the door then waits at the title screen's pause.
+  const bool settled = drain_terminal(door.master_fd, 3.0);
+  const ProcessSample before = sample_process(door.pid);
+  const Clock::time_point start = Clock::now();
+  const bool stayed = drain_terminal(door.master_fd, idle_seconds);
+  const ProcessSample after = sample_process(door.pid);
+  const double wall = ms_between(start, Clock::now()) / 1000;
+  kill(door.pid, SIGTERM);
+  waitpid(door.pid, nullptr, 0);
+  close(door.master_fd);
+  const double cpu = (after.cpu_seconds - before.cpu_seconds) * idle_seconds / wall;
+  const double rate = static_cast<double>(after.wakeups - before.wakeups) / wall;
+  std::printf("  door: %.5f CPU s per 10 s, %.2f wake-ups/s%s\n", cpu, rate,
+              settled && stayed ? "" : " (its terminal closed: the door ended)");
+  std::printf("  a door that spins would spend %.1f CPU s: %.0fx more\n", idle_seconds,
+              cpu > 0 ? idle_seconds / cpu : idle_seconds / 0.01);
+  run.verdict("under 0.005 s", format("local idle CPU: %.5f s per 10 s", cpu),
+              settled && stayed && cpu < idle_cpu_goal);
+  run.verdict("at most 2/s", format("local idle wake-ups: %.2f/s", rate),
+              settled && stayed && rate <= wakeup_goal);
+}
 
 void measure_idle_and_idle_hang_ups(BenchRun& run) {
   std::printf("\nidle at the main menu for %.0f s (one door on each kind of line, side by side)\n",

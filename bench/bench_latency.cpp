@@ -23,6 +23,10 @@ namespace {
 constexpr int echo_keys = 1000;
 constexpr double echo_goal_us = 1000;
 constexpr double first_byte_goal_ms = 5;
+// A door that pauses after every key it reads, the way a polling loop with a sleep does.
+constexpr double pausing_door_us = 20000;
+constexpr std::size_t paste_length = 200;
+constexpr int paste_rounds = 9;
 // The information screen's pause on the sysop's screen: the one wait before the caller's first
 // byte (the colours that end the start-up).
 constexpr double information_pause_ms = 250;
@@ -50,6 +54,23 @@ std::vector<double> echo_times(int fd, int keys) {
     times.push_back(ms_between(sent, Clock::now()) * 1000);
   }
   return times;
+}
+
+// Keys per second of lines of paste_length characters sent at once, each timed from its send to
+// the last byte of its echo; empty when an echo was short.
+std::vector<double> paste_rates(int fd) {
+  const std::string line(paste_length, 'x');
+  std::vector<double> rates;
+  for (int round = 0; round < paste_rounds; ++round) {
+    const Clock::time_point sent = Clock::now();
+    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return {};
+    for (std::size_t got = 0; got < line.size(); ++got) {
+      char echoed = 0;
+      if (!read_byte(fd, &echoed, 2000)) return {};
+    }
+    rates.push_back(static_cast<double>(line.size()) / (ms_between(sent, Clock::now()) / 1000));
+  }
+  return rates;
 }
 
 std::string shown(std::string_view bytes) {
@@ -98,8 +119,26 @@ void measure_key_echo(BenchRun& run) {
               percentile(door_us, 0.99), percentile(door_us, 1.0));
   std::printf("  baseline: cat echoing on a socket pair: median %.0f us, 99th percentile %.0f us\n",
               percentile(cat_us, 0.5), percentile(cat_us, 0.99));
+  std::printf(
+      "  a door that pauses %.0f ms after every key: %.0fx the median, %.0fx the 99th "
+      "percentile\n",
+      pausing_door_us / 1000, pausing_door_us / median,
+      pausing_door_us / percentile(door_us, 0.99));
   run.verdict("median under 1000 us", format("key to echo: median %.0f us", median),
               median < echo_goal_us);
+
+  // The prompt still echoes: a pasted line is echoed as fast as the door reads it.
+  std::vector<double> rates = paste_rates(door.line_fd());
+  if (rates.empty()) {
+    std::printf("  a pasted line of %zu characters was not echoed whole\n", paste_length);
+    return;
+  }
+  const double paste_rate = median_of(rates);
+  const double pausing_rate = 1e6 / pausing_door_us;
+  std::printf(
+      "  pasted line of %zu characters: %.0f keys per second (median of %d); a door that pauses "
+      "after every key echoes %.0f: %.0fx faster\n",
+      paste_length, paste_rate, paste_rounds, pausing_rate, paste_rate / pausing_rate);
 }
 
 void measure_first_byte(BenchRun& run) {

@@ -147,8 +147,13 @@ void measure_list(BenchRun& run) {
   const long door_kb = door.usage().ru_maxrss;
   std::printf("\npeak resident memory (wait4's ru_maxrss)\n");
   std::printf("  door after %d lists of %d reviews: %ld KB\n", 2 * run.runs, list_reviews, door_kb);
-  std::printf("  baseline: the door idle at the menu: %ld KB; cat of the list: %ld KB\n",
-              run.idle_door_maxrss_kb, cat_kb);
+  if (run.idle_door_maxrss_kb > 0) {
+    std::printf("  baseline: the door idle at the menu: %ld KB; cat of the list: %ld KB\n",
+                run.idle_door_maxrss_kb, cat_kb);
+  } else {
+    std::printf("  baseline: cat of the list: %ld KB (the idle door's figure comes with idle)\n",
+                cat_kb);
+  }
   run.verdict("under 8192 KB", format("peak memory during the list: %ld KB", door_kb),
               door_kb > 0 && door_kb < memory_goal_kb);
 }

@@ -32,13 +32,15 @@ constexpr int search_reviews = 100000;
 // CPU and wake-ups at the main menu over 10 s on every kind of line, against an idle cat; then
 // a hang-up of each of those idle doors.
 void measure_idle_and_idle_hang_ups(BenchRun& run);
+// CPU and wake-ups of the sysop's local session (BBSTYPE SYSOP on a pty) over 10 s.
+void measure_local_idle(BenchRun& run);
 // A hang-up in the middle of the list on every kind of line.
 void measure_output_hang_ups(BenchRun& run);
 // The list received as fast as the caller can read it, against cat; the door's peak memory.
 void measure_list(BenchRun& run);
 // Searching the data file for a text only its last review holds, against grep -c.
 void measure_search(BenchRun& run);
-// Key to echo at a line prompt, against cat echoing on the same kind of line.
+// Key to echo at a line prompt, against cat echoing on the same kind of line; pasted lines.
 void measure_key_echo(BenchRun& run);
 // Start to the first byte the caller receives, less the prescribed pause, against cat.
 void measure_first_byte(BenchRun& run);

@@ -2,7 +2,8 @@
 // it, the benchmark acting as the caller. Every figure stands beside a baseline measured in the
 // same run (cat, grep, an idle cat) and a verdict against its goal.
 //
-// Usage: door_bench [path to sonavex] [runs]
+// Usage: door_bench [section...] [path to sonavex] [runs]
+//   sections: idle, hangup, list, search, echo, start (default: all of them, in that order)
 //   (default: the sonavex beside this program's folder, 3 runs of each timed figure)
 
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bench/bench_door.h"
 #include "bench/bench_measures.h"
@@ -48,6 +51,36 @@ std::string default_door() {
   return error ? "sonavex" : (self.parent_path().parent_path() / "sonavex").string();
 }
 
+// A part of the run that can be run alone: door_bench echo.
+struct Section {
+  const char* name;
+  void (*measure)(BenchRun& run);
+  bool needs_search_file;
+};
+
+// idle: the doors on each line and the local session at rest, and the hang-ups of the idle
+// doors; hangup: in the middle of the list; start: fork to the first byte.
+const Section sections[] = {
+    {"idle",
+     [](BenchRun& run) {
+       measure_idle_and_idle_hang_ups(run);
+       measure_local_idle(run);
+     },
+     false},
+    {"hangup", measure_output_hang_ups, false},
+    {"list", measure_list, false},
+    {"search", measure_search, true},
+    {"echo", measure_key_echo, false},
+    {"start", measure_first_byte, false},
+};
+
+const Section* section_named(std::string_view name) {
+  for (const Section& section : sections) {
+    if (name == section.name) return &section;
+  }
+  return nullptr;
+}
+
 void print_header(int argc, char** argv, const std::string& door, int runs) {
   std::printf("command:");
   for (int i = 0; i < argc; ++i) std::printf(" %s", argv[i]);
@@ -63,12 +96,27 @@ void print_header(int argc, char** argv, const std::string& door, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string given = argc > 1 ? argv[1] : default_door();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  std::vector<const Section*> chosen;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    if (const Section* section = section_named(argv[i])) {
+      chosen.push_back(section);
+    } else {
+      positional.emplace_back(argv[i]);
+    }
+  }
+  if (chosen.empty()) {
+    for (const Section& section : sections) chosen.push_back(&section);
+  }
+  const std::string given = !positional.empty() ? positional[0] : default_door();
+  const int runs = positional.size() > 1 ? std::max(1, std::atoi(positional[1].c_str())) : 3;
   char* resolved = realpath(given.c_str(), nullptr);
   if (resolved == nullptr || access(resolved, X_OK) != 0) {
-    std::fprintf(stderr, "usage: %s [path to sonavex] [runs]: no door at %s\n", argv[0],
-                 given.c_str());
+    std::fprintf(stderr,
+                 "usage: %s [idle|hangup|list|search|echo|start ...] [path to sonavex] [runs]: no "
+                 "door at %s\n",
+                 argv[0], given.c_str());
+    std::free(resolved);
     return 2;
   }
   BenchRun run;
@@ -81,14 +129,12 @@ int main(int argc, char** argv) {
   run.list_file = data.file("list.dat");
   run.search_file = data.file("search.dat");
   write_review_file(run.list_file, list_reviews);
-  write_review_file(run.search_file, search_reviews);
-
-  measure_idle_and_idle_hang_ups(run);
-  measure_output_hang_ups(run);
-  measure_list(run);
-  measure_search(run);
-  measure_key_echo(run);
-  measure_first_byte(run);
+  for (const Section* section : chosen) {
+    if (section->needs_search_file && !std::filesystem::exists(run.search_file)) {
+      write_review_file(run.search_file, search_reviews);
+    }
+  }
+  for (const Section* section : chosen) section->measure(run);
 
   int missed = 0;
   std::printf("\nsummary:\n");

@@ -1,25 +1,18 @@
 #include "tests/acceptance_lines.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
+#include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace sonavex::e2e {
 namespace {
-
-// The descriptor number a BBS gives the caller's socket in the door.
-constexpr int door_handle = 5;
 
 // The same text with LF line ends, as a Linux BBS writes its files.
 std::string lf_only(std::string text) {
@@ -28,6 +21,13 @@ std::string lf_only(std::string text) {
     if (c != '\r') out += c;
   }
   return out;
+}
+
+// The lines joined with CR LF, as a DOS editor writes sonx.ctl.
+std::string dos_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
 }
 
 // The 52 lines of the full DOOR.SYS layout, as today's BBSes write it.
@@ -94,86 +94,57 @@ std::string dorinfo_text(std::string_view end) {
                       end);
 }
 
+// Makes the line the kind says (the test the peer on a TCP line), fatally failing the test
+// when it cannot.
+void open_line(LineKind kind, DoorLine* line) {
+  try {
+    *line = line_open(kind);
+  } catch (const std::exception& e) {
+    FAIL() << e.what();
+  }
+}
+
+// Starts the door on the line, in the launch given; the BBS keeps its own descriptor of a
+// socket and its file status flags.
+void start_on_line(LineSession& s, DoorLine& line, DoorLaunch launch = {}) {
+  line_launch(line, launch);
+  if (line.door_fd >= 0) {
+    s.bbs_line.fd = line.door_fd;
+    s.bbs_line_flags = fcntl(line.door_fd, F_GETFL);
+    line.door_fd = -1;
+  }
+  s.door.emplace(s.dir, launch);
+  if (launch.on_pty) {
+    s.caller.attach(s.door->take_pty_master());
+    s.door_on_pty = true;
+  } else {
+    s.caller.attach(line.caller_fd);
+  }
+  line.caller_fd = -1;
+}
+
 void start_on_pty(LineSession& s, std::vector<std::string> args = {}) {
+  DoorLine line;
+  ASSERT_NO_FATAL_FAILURE(open_line(LineKind::pty_terminal, &line));
   DoorLaunch launch;
-  launch.on_pty = true;
   launch.args = std::move(args);
-  s.door.emplace(s.dir, launch);
-  s.caller.attach(s.door->take_pty_master());
-  s.door_on_pty = true;
+  start_on_line(s, line, launch);
 }
 
-// The BBS passes the door a descriptor of the caller's socket and keeps its own.
-void keep_bbs_line(LineSession& s, int fd) {
-  s.bbs_line.fd = fd;
-  s.bbs_line_flags = fcntl(fd, F_GETFL);
-}
-
-void start_with_stdio(LineSession& s, int fd) {
-  DoorLaunch launch;
-  launch.stdin_fd = launch.stdout_fd = fd;
-  keep_bbs_line(s, fd);
-  s.door.emplace(s.dir, launch);
-}
-
-void start_with_handle(LineSession& s, int fd) {
-  DoorLaunch launch;
-  launch.inherited = {{door_handle, fd}};
-  keep_bbs_line(s, fd);
-  s.door.emplace(s.dir, launch);
-}
-
-// A TCP listener of the test's on 127.0.0.1, on a port the kernel picks.
-struct LoopbackListener {
-  int fd = -1;
-  int port = 0;
-  LoopbackListener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(fd, 1) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      return;
-    }
-    port = ntohs(address.sin_port);
+// Starts telnet on a pseudo-terminal of the test's towards the line's listener and gives the
+// line whose door's end is the accepted socket; the caller's screen is what telnet writes to its
+// terminal.
+void open_telnet_line(LineSession& s, LineKind kind, DoorLine* line) {
+  try {
+    *line = line_open_tcp(kind, [&s](int port) {
+      s.client.emplace(telnet_client_path,
+                       std::vector<std::string>{"127.0.0.1", std::to_string(port)},
+                       std::vector<std::string>{"TERM=ansi"});
+      return s.client->take_pty_master();
+    });
+  } catch (const std::exception& e) {
+    FAIL() << e.what();
   }
-  ~LoopbackListener() {
-    if (fd >= 0) close(fd);
-  }
-  LoopbackListener(const LoopbackListener&) = delete;
-  LoopbackListener& operator=(const LoopbackListener&) = delete;
-
-  // The next connection, or -1 when none comes within the deadline.
-  int accept_one() const {
-    pollfd polled{fd, POLLIN, 0};
-    if (poll(&polled, 1, patient_ms) <= 0) return -1;
-    return accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-  }
-  // A client connection of the test's own to the listener.
-  int connect_one() const {
-    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(client);
-      return -1;
-    }
-    return client;
-  }
-};
-
-// Starts telnet on a pseudo-terminal of the test's, towards the listener, and gives the socket
-// that the listener accepted from it; the caller's screen is what telnet writes to its terminal.
-int connect_telnet_client(LineSession& s, const LoopbackListener& listener) {
-  s.client.emplace(telnet_client_path,
-                   std::vector<std::string>{"127.0.0.1", std::to_string(listener.port)},
-                   std::vector<std::string>{"TERM=ansi"});
-  s.caller.attach(s.client->take_pty_master());
-  return listener.accept_one();
 }
 
 }  // namespace
@@ -207,14 +178,9 @@ void set_up_socket_door32_handle(LineSession& s) {
   s.who.entered_by = "JANE DOE";
   s.who.enter = "\r\n";  // a telnet peer's New Line (Debian's client sends CR NUL)
   s.node = 3;
-  LoopbackListener listener;
-  ASSERT_NE(listener.port, 0) << "no listener on 127.0.0.1";
-  const int client = listener.connect_one();
-  ASSERT_GE(client, 0);
-  s.caller.attach(client);
-  const int accepted = listener.accept_one();
-  ASSERT_GE(accepted, 0);
-  start_with_handle(s, accepted);
+  DoorLine line;
+  ASSERT_NO_FATAL_FAILURE(open_line(LineKind::inherited_tcp, &line));
+  start_on_line(s, line);
 }
 
 void set_up_lower_case_door32(LineSession& s) {
@@ -222,10 +188,9 @@ void set_up_lower_case_door32(LineSession& s) {
   s.dir.write("door32.sys", door32_sys_text(0, 0, 60, 6));
   s.who.entered_by = "JANE DOE";
   s.node = 6;
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  s.caller.attach(pair[0]);
-  start_with_stdio(s, pair[1]);
+  DoorLine line;
+  ASSERT_NO_FATAL_FAILURE(open_line(LineKind::stdio_socket, &line));
+  start_on_line(s, line);
 }
 
 void set_up_dorinfo_node_2(LineSession& s, std::string_view bbs_type, std::string_view file_name) {
@@ -241,43 +206,36 @@ void set_up_telnet_door32(LineSession& s) {
   s.dir.write("DOOR32.SYS", door32_sys_text(2, door_handle, 60, 5));
   s.who.entered_by = "JANE DOE";
   s.node = 5;
-  LoopbackListener listener;
-  ASSERT_NE(listener.port, 0) << "no listener on 127.0.0.1";
-  const int accepted = connect_telnet_client(s, listener);
-  ASSERT_GE(accepted, 0) << "telnet did not connect";
+  DoorLine line;
+  ASSERT_NO_FATAL_FAILURE(open_telnet_line(s, LineKind::inherited_tcp, &line));
   // The BBS negotiates character mode and its own echo before it starts the door; the client's
   // answers reach the door.
   const std::string negotiation = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03";
-  ASSERT_EQ(write(accepted, negotiation.data(), negotiation.size()),
+  ASSERT_EQ(write(line.door_fd, negotiation.data(), negotiation.size()),
             static_cast<ssize_t>(negotiation.size()));
-  start_with_handle(s, accepted);
+  start_on_line(s, line);
 }
 
 void set_up_telnet_comdevice(LineSession& s) {
-  s.dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS",
-                                     "COMDEVICE 1 FD " + std::to_string(door_handle) + " TELNET"}));
+  DoorLine line;
+  ASSERT_NO_FATAL_FAILURE(open_telnet_line(s, LineKind::telnet_comdevice, &line));
+  std::vector<std::string> ctl = {"BBSTYPE DOORSYS"};
+  for (const std::string& setting : line_config_lines(line)) ctl.push_back(setting);
+  s.dir.write("sonx.ctl", dos_text(ctl));
   s.dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
   s.who.entered_by = "JOHN PUBLIC";
-  LoopbackListener listener;
-  ASSERT_NE(listener.port, 0) << "no listener on 127.0.0.1";
-  const int accepted = connect_telnet_client(s, listener);
-  ASSERT_GE(accepted, 0) << "telnet did not connect";
-  start_with_handle(s, accepted);
+  start_on_line(s, line);
 }
 
 void set_up_serial_pty_internal(LineSession& s) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  char slave[128];
-  ASSERT_EQ(ptsname_r(master, slave, sizeof slave), 0);
-  s.caller.attach(master);
-  s.dir.write("sonx.ctl",
-              dos_lines({"BBSTYPE DOORSYS", "INTERNAL", "COMDEVICE 1 " + std::string(slave)}));
+  DoorLine line;
+  ASSERT_NO_FATAL_FAILURE(open_line(LineKind::pty_device, &line));
+  std::vector<std::string> ctl = {"BBSTYPE DOORSYS"};
+  for (const std::string& setting : line_config_lines(line)) ctl.push_back(setting);
+  s.dir.write("sonx.ctl", dos_text(ctl));
   s.dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
   s.who.entered_by = "JOHN PUBLIC";
-  s.door.emplace(s.dir, DoorLaunch{});
+  start_on_line(s, line);
 }
 
 }  // namespace sonavex::e2e

@@ -9,6 +9,7 @@
 
 #include "tests/caller_visit.h"
 #include "tests/door_process.h"
+#include "tests/line_kinds.h"
 
 namespace sonavex::e2e {
 

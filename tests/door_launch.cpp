@@ -1,6 +1,7 @@
 #include "tests/door_launch.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,11 +18,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The test's environment with the launch's settings in place of its own.
-std::vector<std::string> door_environment(const std::vector<std::string>& settings) {
+// What a BBS daemon passes a door: a path and, so that the door's sanitizer reports reach the
+// test run's settings, the sanitizer options.
+std::vector<std::string> clean_base_environment() {
+  std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin"};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name); value != nullptr) {
+      env.push_back(std::string(name) + "=" + value);
+    }
+  }
+  return env;
+}
+
+// The base environment (the test's own, or a clean one) with the launch's settings in place of
+// its own.
+std::vector<std::string> door_environment(const std::vector<std::string>& settings, bool clean) {
+  std::vector<std::string> base;
+  if (clean) {
+    base = clean_base_environment();
+  } else {
+    for (char** entry = environ; *entry != nullptr; ++entry) base.emplace_back(*entry);
+  }
   std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text = *entry;
+  for (const std::string& text_owned : base) {
+    std::string_view text = text_owned;
     bool replaced = false;
     for (const std::string& setting : settings) {
       const std::size_t name_end = setting.find('=') + 1;
@@ -49,6 +69,13 @@ void place(int from, int to) {
   } else {
     dup2(from, to);
   }
+}
+
+// In the child, after the inherited descriptors are in place: every other one from 3 on is
+// closed at exec.
+void close_others_at_exec(const DoorLaunch& launch) {
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  for (const auto& [number, fd] : launch.inherited) fcntl(number, F_SETFD, 0);
 }
 
 }  // namespace
@@ -139,11 +166,12 @@ StartedProcess start_process(const std::string& program, const std::string& dire
   std::vector<std::string> args = launch.command_prefix;
   args.push_back(program);
   args.insert(args.end(), launch.args.begin(), launch.args.end());
-  std::vector<std::string> env = door_environment(launch.env);
+  std::vector<std::string> env = door_environment(launch.env, launch.clean_environment);
   std::vector<char*> argv = pointers(args);
   std::vector<char*> envp = pointers(env);
   // In the child after its descriptors are in place.
   auto exec_in_directory = [&] {
+    if (launch.close_others) close_others_at_exec(launch);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -161,8 +189,13 @@ StartedProcess start_process(const std::string& program, const std::string& dire
     }
     if (started.master_fd >= 0) fcntl(started.master_fd, F_SETFD, FD_CLOEXEC);
   } else {
-    int err[2];
-    if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    int err[2] = {-1, -1};
+    if (!launch.stderr_path.empty()) {
+      err[1] = open(launch.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (err[1] < 0) throw std::runtime_error("cannot make " + launch.stderr_path);
+    } else if (pipe2(err, O_CLOEXEC) != 0) {
+      throw std::runtime_error("pipe2 failed");
+    }
     const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     const int in = launch.stdin_fd >= 0 ? launch.stdin_fd : null_fd;
     const int out = launch.stdout_fd >= 0 ? launch.stdout_fd : null_fd;
@@ -178,7 +211,7 @@ StartedProcess start_process(const std::string& program, const std::string& dire
     close(null_fd);
     close(err[1]);
     started.stderr_fd = err[0];
-    fcntl(started.stderr_fd, F_SETFL, O_NONBLOCK);
+    if (started.stderr_fd >= 0) fcntl(started.stderr_fd, F_SETFL, O_NONBLOCK);
   }
   if (started.pid < 0) throw std::runtime_error("fork failed");
   return started;

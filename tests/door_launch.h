@@ -53,6 +53,14 @@ struct DoorLaunch {
   std::vector<std::pair<int, int>> inherited;
   // NAME=value settings that replace the test's own environment variables.
   std::vector<std::string> env;
+  // The environment a BBS daemon passes instead of the test's own: a PATH and the sanitizer
+  // options of the test run, then env (whose settings win).
+  bool clean_environment = false;
+  // Not empty: standard error goes to this file (made or emptied) instead of a pipe (not on_pty).
+  std::string stderr_path;
+  // Only the descriptors the launch names reach the door; any other the test left open without
+  // close-on-exec is closed.
+  bool close_others = false;
   // A new pseudo-terminal of 80 x 25 is the door's standard input, output and error and its
   // controlling terminal (as a BBS runs a door for a telnet caller); the stdin/stdout settings
   // are unused.
@@ -65,7 +73,8 @@ struct DoorLaunch {
 struct StartedProcess {
   pid_t pid = -1;
   int master_fd = -1;  // on_pty: the pseudo-terminal's master (close-on-exec), else -1
-  int stderr_fd = -1;  // not on_pty: a non-blocking pipe from its standard error, else -1
+  int stderr_fd = -1;  // not on_pty nor stderr_path: a non-blocking pipe from its standard
+                       // error, else -1
 };
 
 // Starts program as the launch says, in directory (empty: the test's own). Without on_pty it runs

@@ -1,12 +1,12 @@
 #include "tests/robust_visit.h"
 
 #include <pty.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace sonavex::e2e {
 namespace {
@@ -101,10 +101,6 @@ std::vector<VisitStep> make_visit() {
 
 }  // namespace
 
-const char* caller_line_name(CallerLine line) {
-  return line == CallerLine::socket ? "socket" : "pty";
-}
-
 std::vector<AlbumReview> prepared_reviews(int count) {
   std::vector<AlbumReview> reviews;
   reviews.reserve(static_cast<std::size_t>(count));
@@ -172,7 +168,7 @@ std::size_t visit_confirm_step() {
   return steps.size();
 }
 
-AlbumReview visit_review(CallerLine line) {
+AlbumReview visit_review(LineKind line) {
   AlbumReview r;
   r.title = entry_title;
   r.artist = entry_artist;
@@ -182,7 +178,7 @@ AlbumReview visit_review(CallerLine line) {
   r.rating = "Excellent";
   r.comment_line_1 = entry_comment_1;
   r.comment_line_2 = entry_comment_2;
-  r.entered_by = line == CallerLine::socket ? "JOHN PUBLIC" : "JANE DOE";
+  r.entered_by = line == LineKind::stdio_socket ? "JOHN PUBLIC" : "JANE DOE";
   return r;
 }
 
@@ -206,18 +202,11 @@ AlbumReview visit_review(CallerLine line) {
   return ::testing::AssertionSuccess();
 }
 
-VisitDoor::VisitDoor(CallerLine line, const std::vector<AlbumReview>& reviews) : line_(line) {
+VisitDoor::VisitDoor(LineKind line, const std::vector<AlbumReview>& reviews) : line_(line) {
   write_data_file(dir, reviews);
-  DoorLaunch launch;
-  if (line == CallerLine::socket) {
+  if (line == LineKind::stdio_socket) {
     dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));
     dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
-    launch.stdin_fd = launch.stdout_fd = pair[1];
-    door.emplace(dir, launch);
-    close(pair[1]);
-    caller.attach(pair[0]);
   } else {
     dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
     dir.write("DOOR32.SYS", door32_sys_text(0, -1, 60, 1));
@@ -228,10 +217,18 @@ VisitDoor::VisitDoor(CallerLine line, const std::vector<AlbumReview>& reviews) :
       close(master);
       close(slave);
     }
-    launch.on_pty = true;
-    door.emplace(dir, launch);
-    caller.attach(door->take_pty_master());
   }
+  DoorLine door_line;
+  try {
+    door_line = line_open(line);
+  } catch (const std::exception&) {
+    return;  // no door: play() says so
+  }
+  DoorLaunch launch;
+  line_launch(door_line, launch);
+  door.emplace(dir, launch);
+  line_close_door_end(door_line);
+  caller.attach(launch.on_pty ? door->take_pty_master() : door_line.caller_fd);
 }
 
 ::testing::AssertionResult VisitDoor::play(std::size_t from, std::size_t to) {
@@ -261,7 +258,7 @@ std::optional<int> VisitDoor::wait_end(long* took_ms) {
 }
 
 std::string VisitDoor::door_output() {
-  if (line_ == CallerLine::socket) return door->stderr_text();
+  if (line_ == LineKind::stdio_socket) return door->stderr_text();
   caller.pump(0);
   return caller.received();
 }
@@ -272,7 +269,7 @@ std::string VisitDoor::door_output() {
   }
   const std::string report = sanitizer_report(door_output());
   if (!report.empty()) return ::testing::AssertionFailure() << report;
-  if (line_ == CallerLine::pty && caller.fd() >= 0) {
+  if (line_ == LineKind::pty_terminal && caller.fd() >= 0) {
     termios after{};
     if (tcgetattr(caller.fd(), &after) != 0) {
       return ::testing::AssertionFailure() << "the terminal's settings cannot be read";

@@ -15,6 +15,7 @@
 
 #include "app/review_record.h"
 #include "tests/door_process.h"
+#include "tests/line_kinds.h"
 
 namespace sonavex::e2e {
 
@@ -23,13 +24,9 @@ using SteadyClock = std::chrono::steady_clock;
 // The longest a door may take to end after a hang-up or a signal.
 constexpr long end_limit_ms = 1000;
 
-// How the BBS hands the door its caller.
-enum class CallerLine {
-  socket,  // DOOR.SYS, the FOSSIL port on standard input/output, a socket pair
-  pty,     // DOOR32.SYS comm type 0, a pseudo-terminal as standard input/output and controlling
-           // terminal (standard error goes there too)
-};
-const char* caller_line_name(CallerLine line);
+// The lines a visit runs on: LineKind::stdio_socket with DOOR.SYS (the FOSSIL port on standard
+// input/output), LineKind::pty_terminal with DOOR32.SYS comm type 0 (standard error goes to the
+// pseudo-terminal too).
 
 // The reviews a test starts with: count reviews whose every field is filled to its capacity
 // with text naming the review and the field, so that a torn or overlapped record cannot pass for
@@ -65,7 +62,7 @@ const std::vector<VisitStep>& scripted_visit();
 // is on disk.
 std::size_t visit_confirm_step();
 // The review the visit enters, as the caller named in the drop file of line stores it.
-AlbumReview visit_review(CallerLine line);
+AlbumReview visit_review(LineKind line);
 
 // Plays steps from..to (inclusive) of steps: each step's keys, then the wait for its text.
 ::testing::AssertionResult play_steps(CallerEnd& caller, const std::vector<VisitStep>& steps,
@@ -75,7 +72,7 @@ AlbumReview visit_review(CallerLine line);
 // file and the data file of the given reviews, the test acting as its caller.
 class VisitDoor {
  public:
-  VisitDoor(CallerLine line, const std::vector<AlbumReview>& reviews);
+  VisitDoor(LineKind line, const std::vector<AlbumReview>& reviews);
 
   // Plays steps from..to (inclusive), each step's keys then the wait for its text.
   ::testing::AssertionResult play(std::size_t from, std::size_t to);
@@ -96,13 +93,13 @@ class VisitDoor {
   // What the door wrote to standard error, or, on a pseudo-terminal, to the caller.
   std::string door_output();
 
-  CallerLine line() const { return line_; }
+  LineKind line() const { return line_; }
   DoorDirectory dir;
   CallerEnd caller;
   std::optional<DoorProcess> door;
 
  private:
-  CallerLine line_;
+  LineKind line_;
   termios before_{};
   SteadyClock::time_point ended_at_;
 };

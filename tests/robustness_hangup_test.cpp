@@ -15,7 +15,7 @@ namespace sonavex::e2e {
 namespace {
 
 // The records a door that ended after the given step leaves behind.
-std::vector<AlbumReview> expected_records(CallerLine line, std::size_t last_step) {
+std::vector<AlbumReview> expected_records(LineKind line, std::size_t last_step) {
   std::vector<AlbumReview> records = prepared_reviews(visit_reviews);
   if (last_step > visit_confirm_step()) records.push_back(visit_review(line));
   return records;
@@ -31,7 +31,7 @@ void expect_records(VisitDoor& visit, std::size_t last_step) {
   }
 }
 
-class VisitOnLine : public ::testing::TestWithParam<CallerLine> {};
+class VisitOnLine : public ::testing::TestWithParam<LineKind> {};
 
 // The script itself, played to its end: the door ends by itself, with the review stored and
 // the caller's terminal as it found it.
@@ -44,19 +44,18 @@ TEST_P(VisitOnLine, WholeVisitEndsWithTheReviewStoredAndTheTerminalRestored) {
   expect_records(visit, last);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, VisitOnLine, ::testing::Values(CallerLine::socket, CallerLine::pty),
-                         [](const auto& info) {
-                           return std::string(caller_line_name(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Lines, VisitOnLine,
+                         ::testing::Values(LineKind::stdio_socket, LineKind::pty_terminal),
+                         [](const auto& info) { return std::string(line_kind_label(info.param)); });
 
 struct HangUpCase {
-  CallerLine line;
+  LineKind line;
   std::size_t step;  // the door waits at this step's place when the caller hangs up
 };
 
 std::vector<HangUpCase> hang_up_cases() {
   std::vector<HangUpCase> cases;
-  for (CallerLine line : {CallerLine::socket, CallerLine::pty}) {
+  for (LineKind line : {LineKind::stdio_socket, LineKind::pty_terminal}) {
     for (std::size_t step = 0; step < scripted_visit().size(); ++step) {
       if (scripted_visit()[step].in_table) cases.push_back({line, step});
     }
@@ -77,7 +76,7 @@ TEST_P(HangUpAtPrompt, EndsTheDoorWithinASecondLeavingWholeRecords) {
   // Measured under the sanitizers too: the door notices a hang-up at its next wait, at once.
   EXPECT_LT(took, end_limit_ms) << "ms from the hang-up to the end";
   EXPECT_FALSE(visit.dir.exists("sonavex-node1.sock")) << "the sysop's socket is left behind";
-  if (at.line == CallerLine::socket) {
+  if (at.line == LineKind::stdio_socket) {
     const std::string said = visit.door_output();
     EXPECT_NE(said.find("Carrier Dropped, returning to BBS."), std::string::npos) << said;
     EXPECT_EQ(sanitizer_report(said), "");
@@ -87,7 +86,7 @@ TEST_P(HangUpAtPrompt, EndsTheDoorWithinASecondLeavingWholeRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Prompts, HangUpAtPrompt, ::testing::ValuesIn(hang_up_cases()),
                          [](const auto& info) {
-                           return std::string(caller_line_name(info.param.line)) + "_" +
+                           return std::string(line_kind_label(info.param.line)) + "_" +
                                   scripted_visit()[info.param.step].prompt;
                          });
 

@@ -56,10 +56,10 @@ TEST_P(SignalAtRandomMoments, EndsTheDoorWithinASecondLeavingWholeRecords) {
   const std::vector<AlbumReview> prepared = prepared_reviews(visit_reviews);
 
   for (int moment = 0; moment < moments_per_signal; ++moment) {
-    const CallerLine line = moment % 2 == 0 ? CallerLine::socket : CallerLine::pty;
+    const LineKind line = moment % 2 == 0 ? LineKind::stdio_socket : LineKind::pty_terminal;
     const std::size_t step = any_step(random);
     const int delay = any_delay(random);
-    SCOPED_TRACE(std::string(caller_line_name(line)) + ", " + std::to_string(delay) +
+    SCOPED_TRACE(std::string(line_kind_label(line)) + ", " + std::to_string(delay) +
                  " ms after the keys of step " + std::to_string(step) + " (" + steps[step].prompt +
                  ")");
     VisitDoor visit(line, prepared);
@@ -112,7 +112,7 @@ struct PauseEnding {
 class EndDuringTheStartUpPause : public ::testing::TestWithParam<PauseEnding> {};
 
 TEST_P(EndDuringTheStartUpPause, EndsTheDoorWithinASecond) {
-  VisitDoor visit(CallerLine::socket, prepared_reviews(visit_reviews));
+  VisitDoor visit(LineKind::stdio_socket, prepared_reviews(visit_reviews));
   ASSERT_TRUE(visit.caller.wait_for_bytes("Complied on Monday August 31st 1992"));
   if (GetParam().signal == 0) {
     visit.hang_up();

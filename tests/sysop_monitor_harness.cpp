@@ -15,9 +15,12 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "app/review_record.h"
 #include "platform/testing/vterm_screen.h"
+#include "tests/door_launch.h"
+#include "tests/line_kinds.h"
 
 extern char** environ;
 
@@ -41,22 +44,6 @@ std::string quoted(const std::string& word) {
   std::string out = "'";
   for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
-}
-
-// The environment a BBS passes: a path, the sanitizer options of the test run, and extras,
-// which win over those of the same name.
-std::vector<std::string> door_environment(const std::vector<std::string>& extra) {
-  std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin"};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    const std::string prefix = std::string(name) + "=";
-    const bool overridden = std::any_of(
-        extra.begin(), extra.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
-    if (const char* value = std::getenv(name); value != nullptr && !overridden) {
-      env.push_back(prefix + value);
-    }
-  }
-  env.insert(env.end(), extra.begin(), extra.end());
-  return env;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& words) {
@@ -155,33 +142,28 @@ Door::~Door() {
 }
 
 bool Door::start() {
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
-  std::vector<std::string> args{SONAVEX};
-  std::vector<std::string> env = door_environment(setup_.environment);
-  std::vector<char*> argv = pointers(args);
-  std::vector<char*> envp = pointers(env);
-  const std::string errors = (dir_ / "door.err").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // A session of its own: the door has no controlling terminal, as under a BBS daemon.
-    setsid();
-    if (chdir(dir_.c_str()) != 0) _exit(126);
-    dup2(pair[1], STDIN_FILENO);
-    dup2(pair[1], STDOUT_FILENO);
-    int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err >= 0) dup2(err, STDERR_FILENO);
-    close_range(3, ~0U, 0);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(pair[1]);
-  if (pid < 0) {
-    close(pair[0]);
+  e2e::DoorLine line;
+  try {
+    line = e2e::line_open(e2e::LineKind::stdio_socket);
+  } catch (const std::exception&) {
     return false;
   }
-  pid_ = pid;
-  caller_fd_ = pair[0];
+  // As under a BBS daemon: a clean environment, standard error to a file, no descriptor of the
+  // test's but the line.
+  e2e::DoorLaunch launch;
+  e2e::line_launch(line, launch);
+  launch.env = setup_.environment;
+  launch.clean_environment = true;
+  launch.stderr_path = (dir_ / "door.err").string();
+  launch.close_others = true;
+  try {
+    pid_ = e2e::start_process(SONAVEX, dir_.string(), launch).pid;
+  } catch (const std::exception&) {
+    e2e::line_close(line);
+    return false;
+  }
+  e2e::line_close_door_end(line);
+  caller_fd_ = line.caller_fd;
   reader_ = std::thread([this] { read_caller(); });
   return true;
 }

@@ -101,6 +101,10 @@ void serial_close() {
   }
 }
 
+bool serial_line_open() {
+  return fossil() ? fossil_line_open() : uart_line_open(state.port);
+}
+
 std::uint16_t serial_port() {
   return state.port;
 }

@@ -31,11 +31,15 @@ bool serial_chars_waiting();
 // True while the caller's carrier is present.
 bool serial_carrier();
 // 8 data bits, no parity, 1 stop bit at the speed (FOSSIL: its speed codes, 19200 for one it
-// lacks; internal: the divisor for 50-115200, DTR, RTS and OUT2 raised, both rings emptied).
+// lacks, a device's own speed kept for 38400-115200; internal: the speed clamped to 50-115200,
+// 0 kept as the device has it, DTR and RTS raised, both rings emptied).
 void serial_set_baud(std::uint32_t baud);
 // Returns when everything queued has been sent.
 void serial_flush_output();
 // Closes the port; DTR stays up so the modem keeps the call.
 void serial_close();
+// True when the current port's host line is open (it may be open while the port is closed,
+// between a close and the reopen).
+bool serial_line_open();
 
 }  // namespace sonavex

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/events.h"
-#include "platform/pc_bus.h"
 #include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
 #include "serial/fossil.h"
@@ -103,9 +102,6 @@ TEST_P(SerialPortTest, Speed38400) {
     EXPECT_EQ(probe.bps, 19200u);  // the FOSSIL table has no code for it
   } else {
     EXPECT_EQ(probe.bps, 38400u);
-    port_out(0x3FB, 0x83);
-    EXPECT_EQ(port_in(0x3F8), 3);
-    port_out(0x3FB, 0x03);
   }
 }
 

@@ -10,7 +10,6 @@ namespace {
 
 struct BridgeState {
   bool cleanup_installed = false;
-  bool each_byte = false;
   std::vector<LineBridge*> open;  // bridges with a line
 };
 
@@ -78,15 +77,12 @@ bool line_bridge_input_pending() {
 }
 
 void line_bridge_set_hand_over_each_byte(bool on) {
-  state.each_byte = on;
-}
-bool line_bridge_hand_over_each_byte() {
-  return state.each_byte;
+  line_bridge_detail::each_byte = on;
 }
 
 void line_bridge_reset() {
   state.cleanup_installed = false;
-  state.each_byte = false;
+  line_bridge_detail::each_byte = false;
 }
 
 }  // namespace sonavex

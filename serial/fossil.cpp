@@ -5,6 +5,7 @@
 
 #include "platform/com_ports.h"
 #include "platform/line_bridge.h"
+#include "serial/send_room.h"
 
 namespace sonavex {
 namespace {
@@ -17,7 +18,7 @@ constexpr std::uint32_t fallback_speed = 19200;
 // Speeds a modem link runs at that the codes cannot name: sysops lock the port there.
 constexpr std::uint32_t locked_speeds[] = {38400, 57600, 115200};
 
-class FossilPort : public LineBridge {
+class FossilPort : public LineBridge, public SendRoomLender {
  public:
   explicit FossilPort(int com) : com_(com) {}
 
@@ -32,6 +33,7 @@ class FossilPort : public LineBridge {
   }
 
   void close() {
+    send_room_take_back();
     bridge_close();
     output_count_ = 0;
     count_ = read_ = 0;
@@ -47,14 +49,24 @@ class FossilPort : public LineBridge {
     line->set_line(bps, 8, 'N', 1);
   }
 
-  // The byte costs a store; the block goes to the line when it fills, once the line has room.
+  // The byte costs a store; a full block goes to the line once the line has room.
   void send(std::uint8_t ch) {
     HostLine* line = bridge_line();
     if (line == nullptr) return;
+    if (output_count_ == output_.size()) hand_over_when_room(*line);
     output_[output_count_++] = ch;
-    if (output_count_ < output_.size() && !line_bridge_hand_over_each_byte()) return;
-    while (line->output_full()) host_line_wait_for_room();
-    hand_over_output();
+    if (line_bridge_hand_over_each_byte()) hand_over_when_room(*line);
+  }
+
+  void lend_room() {
+    if (bridge_line() == nullptr || line_bridge_hand_over_each_byte() ||
+        output_count_ == output_.size())
+      return;
+    send_room_lend(this, output_.data() + output_count_, output_.data() + output_.size());
+  }
+
+  void take_back_room() override {
+    output_count_ = static_cast<std::size_t>(serial_send_room.next - output_.data());
   }
 
   bool has_input() {
@@ -98,7 +110,13 @@ class FossilPort : public LineBridge {
   }
 
  private:
+  void hand_over_when_room(HostLine& line) {
+    while (line.output_full()) host_line_wait_for_room();
+    hand_over_output();
+  }
+
   void hand_over_output() {
+    send_room_take_back();
     if (output_count_ == 0) return;
     if (HostLine* line = bridge_line()) line->send(output_.data(), output_count_);
     output_count_ = 0;
@@ -137,6 +155,7 @@ FossilPort* current() {
 }  // namespace
 
 void fossil_reset() {
+  send_room_take_back();
   state = FossilState{};
   for (FossilPort& port : ports) port.close();
 }
@@ -146,6 +165,7 @@ int fossil_port() {
 }
 
 bool fossil_open(std::uint16_t port) {
+  send_room_take_back();
   if (state.chosen) fossil_deinit();
   state.port = static_cast<std::uint16_t>(port - 1);
   state.chosen = true;
@@ -153,11 +173,13 @@ bool fossil_open(std::uint16_t port) {
 }
 
 bool fossil_init() {
+  send_room_take_back();
   FossilPort* port = current();
   return port != nullptr && port->initialise();
 }
 
 void fossil_deinit() {
+  send_room_take_back();
   if (FossilPort* port = current()) port->push_output();
 }
 
@@ -171,14 +193,17 @@ std::uint32_t fossil_line_speed(std::uint32_t baud, bool device) {
 }
 
 void fossil_set_baud(std::uint32_t baud) {
+  send_room_take_back();
   if (FossilPort* port = current()) port->set_speed(baud);
 }
 
 void fossil_send(std::uint8_t ch) {
+  send_room_take_back();
   if (FossilPort* port = current()) port->send(ch);
 }
 
 bool fossil_char_waiting() {
+  send_room_take_back();
   FossilPort* port = current();
   return port != nullptr && port->has_input();
 }
@@ -191,15 +216,22 @@ bool fossil_receive(std::uint8_t& ch) {
 }
 
 bool fossil_carrier() {
+  send_room_take_back();
   FossilPort* port = current();
   return port != nullptr && port->carrier();
 }
 
 void fossil_flush_output() {
+  send_room_take_back();
   if (FossilPort* port = current()) port->flush_output();
 }
 
+void fossil_lend_room() {
+  if (FossilPort* port = current()) port->lend_room();
+}
+
 bool fossil_line_open() {
+  send_room_take_back();
   FossilPort* port = current();
   return port != nullptr && port->bridge_line() != nullptr;
 }

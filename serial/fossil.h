@@ -37,6 +37,8 @@ void fossil_set_baud(std::uint32_t baud);
 std::uint32_t fossil_line_speed(std::uint32_t baud, bool device);
 // Transmit with wait: returns when the driver has taken the byte.
 void fossil_send(std::uint8_t ch);
+// Lends serial_send_char the room left in the chosen port's transmit buffer.
+void fossil_lend_room();
 // Status, then receive when data is available: true and the byte, or false and 0.
 bool fossil_receive(std::uint8_t& ch);
 // Status: receive data available.

@@ -141,19 +141,20 @@ TEST_F(FossilTest, TransmitBuffersABlockThenWaitsForRoomAndFlushSendsTheRest) {
   ASSERT_TRUE(fossil_open(1));
   probe.full_at = fossil_output_bytes;
   probe.blocked = true;
-  send(std::string(fossil_output_bytes, 'a'));  // the block goes to the line, which is full now
-  EXPECT_EQ(probe.queued.size(), static_cast<std::size_t>(fossil_output_bytes));
-  send(std::string(fossil_output_bytes - 1, 'b'));  // kept by the driver
-  EXPECT_EQ(probe.queued.size(), static_cast<std::size_t>(fossil_output_bytes));
-  // The last byte of the second block waits for room: the far side takes the first one.
+  send(std::string(fossil_output_bytes, 'a'));
+  EXPECT_EQ(probe.queued, "") << "kept by the driver";
+  send(std::string(fossil_output_bytes, 'b'));  // the full block goes to the line, full now
+  EXPECT_EQ(probe.queued, std::string(fossil_output_bytes, 'a'));
+  // The next byte waits for room: the far side takes the first block.
   machine.at(0, [this] {
     probe.blocked = false;
     probe.full_at = 1u << 20;
   });
   fossil_send('c');
+  EXPECT_TRUE(machine.script_done());
   fossil_flush_output();
-  EXPECT_EQ(probe.sent, std::string(fossil_output_bytes, 'a') +
-                            std::string(fossil_output_bytes - 1, 'b') + "c");
+  EXPECT_EQ(probe.sent,
+            std::string(fossil_output_bytes, 'a') + std::string(fossil_output_bytes, 'b') + "c");
 }
 
 TEST_F(FossilTest, HeldOutputReachesTheLineBeforeEveryWaitAndAtDeinitialisation) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "serial/send_room.h"
+
 namespace sonavex {
 
 enum class SerialBackend : std::uint8_t { fossil = 0, internal = 1 };
@@ -21,8 +23,16 @@ void serial_open(std::uint16_t port);
 bool serial_port_ready();
 // The port the operations act on.
 std::uint16_t serial_port();
-// Queues one byte for the caller; may wait for room, never for the caller.
-void serial_send_char(std::uint8_t ch);
+// Queues one byte for the caller; may wait for room, never for the caller. Most bytes cost a
+// store into the room the back-end lent.
+void serial_send_char_call(std::uint8_t ch);
+inline void serial_send_char(std::uint8_t ch) {
+  if (serial_send_room.next != serial_send_room.end) {
+    *serial_send_room.next++ = ch;
+    return;
+  }
+  serial_send_char_call(ch);
+}
 // Takes one received byte; 0 when none is waiting (ask serial_chars_waiting first). Never
 // waits.
 void serial_receive_char(std::uint8_t& ch);

@@ -7,6 +7,7 @@
 
 #include "platform/com_ports.h"
 #include "platform/line_bridge.h"
+#include "serial/send_room.h"
 
 namespace sonavex {
 namespace {
@@ -14,7 +15,8 @@ namespace {
 constexpr std::uint32_t slowest_bps = 50;
 constexpr std::uint32_t fastest_bps = 115200;  // divisor 1 of the 1.8432 MHz clock
 
-// A ring that holds exactly its size: the oldest byte at read, count bytes in all.
+// A ring that holds exactly its size: the oldest byte at read, count bytes in all. (The transmit
+// ring is always handed to the line whole, so its oldest byte is always at 0.)
 struct Ring {
   std::vector<std::uint8_t> bytes;
   std::size_t read = 0;
@@ -28,18 +30,20 @@ struct Ring {
   bool empty() const { return count == 0; }
   bool full() const { return count == bytes.size(); }
   void push(std::uint8_t byte) {
-    bytes[(read + count) % bytes.size()] = byte;
+    std::size_t at = read + count;
+    if (at >= bytes.size()) at -= bytes.size();
+    bytes[at] = byte;
     ++count;
   }
   std::uint8_t pop() {
     std::uint8_t byte = bytes[read];
-    read = (read + 1) % bytes.size();
+    if (++read == bytes.size()) read = 0;
     --count;
     return byte;
   }
 };
 
-class UartPort : public LineBridge {
+class UartPort : public LineBridge, public SendRoomLender {
  public:
   explicit UartPort(int com) : com_(com) {}
 
@@ -62,7 +66,7 @@ class UartPort : public LineBridge {
 
   void close() {
     if (!open_) return;
-    hand_over_output();
+    hand_over_output();  // takes back the room lent
     open_ = false;
     input_.clear();
     output_.clear();
@@ -94,13 +98,24 @@ class UartPort : public LineBridge {
     if (output) output_.clear();
   }
 
+  // A full ring waits until the line has room for it.
   void write(std::uint8_t ch) {
     HostLine* line = bridge_line();
     if (line == nullptr) return;  // a link that leads nowhere: the byte is gone
+    if (output_.full()) hand_over_when_room(*line);
     output_.push(ch);
-    if (!output_.full() && !line_bridge_hand_over_each_byte()) return;
-    while (line->output_full()) host_line_wait_for_room();
-    hand_over_output();
+    if (line_bridge_hand_over_each_byte()) hand_over_when_room(*line);
+  }
+
+  void lend_room() {
+    if (!open_ || bridge_line() == nullptr || line_bridge_hand_over_each_byte() || output_.full())
+      return;
+    std::uint8_t* base = output_.bytes.data();
+    send_room_lend(this, base + output_.count, base + output_.bytes.size());
+  }
+
+  void take_back_room() override {
+    output_.count = static_cast<std::size_t>(serial_send_room.next - output_.bytes.data());
   }
 
   std::uint8_t read() {
@@ -179,15 +194,16 @@ class UartPort : public LineBridge {
     if (HostLine* line = bridge_line()) line->set_modem_control(true, true);
   }
 
-  // The ring goes to the line oldest first, in at most two pieces.
+  void hand_over_when_room(HostLine& line) {
+    while (line.output_full()) host_line_wait_for_room();
+    hand_over_output();
+  }
+
+  // The ring goes to the line whole.
   void hand_over_output() {
+    send_room_take_back();
     if (output_.empty()) return;
-    HostLine* line = bridge_line();
-    if (line != nullptr) {
-      const std::size_t first = std::min(output_.count, output_.bytes.size() - output_.read);
-      line->send(output_.bytes.data() + output_.read, first);
-      if (first < output_.count) line->send(output_.bytes.data(), output_.count - first);
-    }
+    if (HostLine* line = bridge_line()) line->send(output_.bytes.data(), output_.count);
     output_.clear();
   }
 
@@ -214,19 +230,23 @@ UartPort* open_port(std::uint16_t port) {
 }  // namespace
 
 void uart_reset_tables() {
+  send_room_take_back();
   for (UartPort& port : ports) port.reset();
 }
 
 bool uart_open(std::uint16_t port, std::uint16_t input_size, std::uint16_t output_size) {
+  send_room_take_back();
   return valid(port) && ports[static_cast<std::size_t>(port - 1)].open(input_size, output_size);
 }
 
 void uart_set_line(std::uint16_t port, std::uint32_t baud, int data_bits, char parity,
                    int stop_bits) {
+  send_room_take_back();
   if (UartPort* p = open_port(port)) p->set_line(baud, data_bits, parity, stop_bits);
 }
 
 void uart_purge(std::uint16_t port, char which) {
+  send_room_take_back();
   UartPort* p = open_port(port);
   if (p == nullptr) return;
   const int letter = std::toupper(static_cast<unsigned char>(which));
@@ -234,28 +254,34 @@ void uart_purge(std::uint16_t port, char which) {
 }
 
 void uart_write_char(std::uint16_t port, std::uint8_t ch) {
+  send_room_take_back();
   if (UartPort* p = open_port(port)) p->write(ch);
 }
 
 std::uint8_t uart_read_char(std::uint16_t port) {
+  send_room_take_back();
   UartPort* p = open_port(port);
   return p != nullptr ? p->read() : 0;
 }
 
 bool uart_input_waiting(std::uint16_t port) {
+  send_room_take_back();
   UartPort* p = open_port(port);
   return p != nullptr && p->input_waiting();
 }
 
 bool uart_carrier(std::uint16_t port) {
+  send_room_take_back();
   return valid(port) && ports[static_cast<std::size_t>(port - 1)].carrier();
 }
 
 void uart_drain_output(std::uint16_t port) {
+  send_room_take_back();
   if (UartPort* p = open_port(port)) p->drain();
 }
 
 void uart_close(std::uint16_t port) {
+  send_room_take_back();
   if (UartPort* p = open_port(port)) p->close();
 }
 
@@ -264,7 +290,12 @@ void uart_close_all() {
 }
 
 std::uint8_t uart_status(std::uint16_t port) {
+  send_room_take_back();
   return valid(port) ? ports[static_cast<std::size_t>(port - 1)].status() : 0;
+}
+
+void uart_lend_room(std::uint16_t port) {
+  if (UartPort* p = open_port(port)) p->lend_room();
 }
 
 bool uart_line_open(std::uint16_t port) {

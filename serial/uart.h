@@ -36,6 +36,8 @@ void uart_set_line(std::uint16_t port, std::uint32_t baud, int data_bits, char p
 void uart_purge(std::uint16_t port, char which);
 // Queues the byte, waiting while the output ring is full and the line has no room.
 void uart_write_char(std::uint16_t port, std::uint8_t ch);
+// Lends serial_send_char the room left in the port's output ring.
+void uart_lend_room(std::uint16_t port);
 // The oldest received byte; 0 when the input ring is empty.
 std::uint8_t uart_read_char(std::uint16_t port);
 // True when the input ring holds a byte.

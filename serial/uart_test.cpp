@@ -135,10 +135,10 @@ TEST_F(UartTest, FullInputRingDropsByte2049UntilTheDoorReads) {
 TEST_F(UartTest, FullOutputRingWaitsForTheLineToTakeIt) {
   line_bridge_set_hand_over_each_byte(false);
   ASSERT_TRUE(open());
-  send(std::string(output_size - 1, 'a'));
+  send(std::string(output_size, 'a'));
   EXPECT_EQ(probe.queued, "") << "held in the ring";
   probe.full_at = 1;
-  probe.queued = "x";  // the line is full: the byte that fills the ring waits
+  probe.queued = "x";  // the line is full: byte 257 waits
   probe.blocked = true;
   machine.at(0, [this] {
     probe.blocked = false;
@@ -147,7 +147,7 @@ TEST_F(UartTest, FullOutputRingWaitsForTheLineToTakeIt) {
   uart_write_char(1, 'b');
   EXPECT_EQ(machine.script_done(), true);
   uart_drain_output(1);
-  EXPECT_EQ(probe.sent, "x" + std::string(output_size - 1, 'a') + "b");
+  EXPECT_EQ(probe.sent, "x" + std::string(output_size, 'a') + "b");
   EXPECT_EQ(uart_status(1) & uart_output_empty, uart_output_empty);
 }
 

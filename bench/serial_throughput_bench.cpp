@@ -21,7 +21,7 @@
 #include "platform/com_ports.h"
 #include "platform/crt.h"
 #include "platform/events.h"
-#include "platform/pc_bus.h"
+#include "platform/line_bridge.h"
 #include "platform/video.h"
 #include "serial/fossil.h"
 #include "serial/serial_port.h"
@@ -112,7 +112,7 @@ Figure measure_cat(const std::string& file) {
 }
 
 void reset_door() {
-  pc_reset();
+  line_bridge_close_all();
   com_reset();
   events_reset();
   uart_reset_tables();
@@ -157,7 +157,7 @@ Figure measure_door(const std::vector<std::string>& lines, SerialBackend backend
   }
   serial_flush_output();
   serial_close();
-  pc_close_lines();
+  line_bridge_close_all();
   close(pair[0]);
   auto [bytes, last] = reader.finish();
   (void)waits_before;

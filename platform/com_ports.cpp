@@ -3,8 +3,6 @@
 #include <array>
 #include <string>
 
-#include "platform/fossil_driver.h"
-#include "platform/uart_8250.h"
 
 namespace sonavex {
 namespace {
@@ -32,9 +30,6 @@ void com_set_line(int port, const LineTarget& target) {
   if (!valid(port)) return;
   state.targets[static_cast<std::size_t>(port)] = target;
   state.given[static_cast<std::size_t>(port)] = true;
-  // The cable is moved: what the port led to before is let go.
-  fossil_driver_close_line(port);
-  uart_device_close_line(port);
 }
 
 void com_set_utf8(bool on) {

@@ -1,6 +1,6 @@
 #pragma once
-// Where each COM port of the PC model leads: the table the configuration fills, with the
-// defaults of the two ways a door reaches a port. FOSSIL ports lead to the door's standard input
+// Where each COM port leads: the table the configuration fills, with the defaults of the two
+// ways a door reaches a port. FOSSIL ports lead to the door's standard input
 // and output (how Linux BBSes hand a native door its caller); the UARTs at COM1-COM4 lead to the
 // serial devices /dev/ttyS0-/dev/ttyS3.
 
@@ -8,8 +8,8 @@
 
 namespace sonavex {
 
-// COM port (1-4) leads to target, for the FOSSIL driver and the UART alike; a line already open
-// to the old target is closed. Other port numbers are ignored.
+// COM port (1-4) leads to target, for the FOSSIL driver and the UART alike; a driver whose line
+// is open to the old target lets it go at its next opening. Other port numbers are ignored.
 void com_set_line(int port, const LineTarget& target);
 // Every line opened from now on sends code page 437 text as UTF-8.
 void com_set_utf8(bool on);

@@ -1,6 +1,6 @@
 #pragma once
-// A device of the PC model wired to a host line: the line's queued output is sent before every
-// wait and the device takes what arrived after it. Input is polled for only while the device
+// A serial driver's port wired to a host line: the line's queued output is sent before every
+// wait and the driver takes what arrived after it. Input is polled for only while the driver
 // takes it, so bytes left on the line never end a wait at once.
 
 #include <memory>
@@ -22,15 +22,19 @@ class LineBridge {
   // Stops serving the line and closes it (its queued output is sent first, within limits).
   void bridge_close();
   HostLine* bridge_line() const { return line_.get(); }
+  // The target the open line was opened to.
+  const LineTarget& bridge_target() const { return target_; }
+  // True while the driver holds received bytes the door has not taken.
+  virtual bool bridge_holds_input() const { return false; }
 
  protected:
-  // True while the device takes input.
+  // True while the driver takes input.
   virtual bool bridge_wants_input() const = 0;
-  // After every wait: take input, move output held back for room, notice the carrier. ready
-  // tells whether input may have arrived: the line's input descriptor polled ready, or the line
-  // has no descriptor to poll and is looked at after every wait.
+  // After every wait: take input. ready tells whether input may have arrived: the line's input
+  // descriptor polled ready, or the line has no descriptor to poll and is looked at after every
+  // wait.
   virtual void bridge_after_wait(bool ready) = 0;
-  // Before every wait and before the line closes: hand the line whatever output the device
+  // Before every wait and before the line closes: hand the line whatever output the driver
   // still holds of its own, so the line sends it.
   virtual void bridge_hand_over_output() {}
 
@@ -57,11 +61,27 @@ class LineBridge {
   };
 
   std::unique_ptr<HostLine> line_;
+  LineTarget target_;
   Input input_;
   Output output_;
 };
 
-// Forgets that the end-of-program cleanup closing the lines is installed (pc_reset).
+// Closes every line a driver has open (at the end of the program, and before a test renews the
+// line the drivers lead to).
+void line_bridge_close_all();
+// True while any driver holds received bytes the door has not taken (the test machine waits for
+// them before it lets the caller go on).
+bool line_bridge_input_pending();
+// When on, a driver hands each byte to the line as it is sent instead of in blocks (the test
+// machine's caller sees every byte at once).
+void line_bridge_set_hand_over_each_byte(bool on);
+namespace line_bridge_detail {
+inline bool each_byte = false;  // asked for every byte sent: kept where a check costs nothing
+}  // namespace line_bridge_detail
+inline bool line_bridge_hand_over_each_byte() {
+  return line_bridge_detail::each_byte;
+}
+// Forgets that the end-of-program cleanup closing the lines is installed; blocks again.
 void line_bridge_reset();
 
 }  // namespace sonavex

@@ -1,32 +1,142 @@
 #include "serial/fossil.h"
 
-#include "platform/pc_bus.h"
+#include <algorithm>
+#include <array>
+
+#include "platform/com_ports.h"
+#include "platform/line_bridge.h"
+#include "serial/send_room.h"
 
 namespace sonavex {
 namespace {
 
-constexpr std::uint8_t fossil_interrupt = 0x14;
-constexpr std::uint8_t function_set_baud = 0x00;
-constexpr std::uint8_t function_transmit = 0x01;  // transmit with wait
-constexpr std::uint8_t function_receive = 0x02;   // receive with wait
-constexpr std::uint8_t function_status = 0x03;
-constexpr std::uint8_t function_init = 0x04;
-constexpr std::uint8_t function_deinit = 0x05;
-constexpr std::uint8_t function_flush = 0x08;  // wait until all output is sent
-constexpr std::uint16_t signature = 0x1954;
+constexpr int port_count = 4;
 
-constexpr std::uint8_t status_data_available = 0x01;  // AH
-constexpr std::uint8_t status_carrier = 0x80;         // AL
+// The speeds of the FOSSIL speed codes; 19200 is code 000, which every other speed gets too.
+constexpr std::uint32_t table_speeds[] = {300, 1200, 2400, 4800, 9600, 19200};
+constexpr std::uint32_t fallback_speed = 19200;
+// Speeds a modem link runs at that the codes cannot name: sysops lock the port there.
+constexpr std::uint32_t locked_speeds[] = {38400, 57600, 115200};
 
-// 8 data bits, no parity, 1 stop bit.
-constexpr std::uint8_t framing_8n1 = 0x03;
+class FossilPort : public LineBridge, public SendRoomLender {
+ public:
+  explicit FossilPort(int com) : com_(com) {}
 
-struct Speed {
-  std::uint32_t baud;
-  std::uint8_t bits;  // bits 7-5 of AL
+  bool initialise() {
+    const LineTarget target = com_fossil_target(com_);
+    // A COMDEVICE setting since the last opening moved the cable.
+    if (bridge_line() != nullptr && !(bridge_target() == target)) close();
+    if (bridge_line() == nullptr && !bridge_open(target)) return false;
+    // As FOSSIL drivers do on initialisation: DTR and RTS up.
+    bridge_line()->set_modem_control(true, true);
+    return true;
+  }
+
+  void close() {
+    send_room_take_back();
+    bridge_close();
+    output_count_ = 0;
+    count_ = read_ = 0;
+  }
+
+  void set_speed(std::uint32_t baud) {
+    HostLine* line = bridge_line();
+    if (line == nullptr) return;
+    const std::uint32_t bps =
+        fossil_line_speed(baud, bridge_target().kind == LineTarget::Kind::device);
+    if (bps == 0) return;
+    hand_over_output();  // what was sent before goes out at the old speed
+    line->set_line(bps, 8, 'N', 1);
+  }
+
+  // The byte costs a store; a full block goes to the line once the line has room.
+  void send(std::uint8_t ch) {
+    HostLine* line = bridge_line();
+    if (line == nullptr) return;
+    if (output_count_ == output_.size()) hand_over_when_room(*line);
+    output_[output_count_++] = ch;
+    if (line_bridge_hand_over_each_byte()) hand_over_when_room(*line);
+  }
+
+  void lend_room() {
+    if (bridge_line() == nullptr || line_bridge_hand_over_each_byte() ||
+        output_count_ == output_.size())
+      return;
+    send_room_lend(this, output_.data() + output_count_, output_.data() + output_.size());
+  }
+
+  void take_back_room() override {
+    output_count_ = static_cast<std::size_t>(serial_send_room.next - output_.data());
+  }
+
+  bool has_input() {
+    // With nothing kept, the driver looks at the line at once, so a status call sees what has
+    // arrived since the last wait.
+    if (count_ == 0) take_input();
+    return count_ > 0;
+  }
+
+  std::uint8_t receive() {
+    std::uint8_t ch = input_[read_];
+    read_ = (read_ + 1) % input_.size();
+    --count_;
+    return ch;
+  }
+
+  bool carrier() {
+    HostLine* line = bridge_line();
+    return line != nullptr && line->carrier();
+  }
+
+  void push_output() {
+    hand_over_output();
+    if (HostLine* line = bridge_line()) line->send_queued();
+  }
+
+  void flush_output() {
+    HostLine* line = bridge_line();
+    if (line == nullptr) return;
+    push_output();
+    while (line->wants_write() && line->carrier()) host_line_wait_for_room();
+  }
+
+  bool bridge_holds_input() const override { return count_ > 0; }
+
+ protected:
+  bool bridge_wants_input() const override { return count_ < input_.size(); }
+  void bridge_hand_over_output() override { hand_over_output(); }
+  void bridge_after_wait(bool ready) override {
+    if (ready) take_input();
+  }
+
+ private:
+  void hand_over_when_room(HostLine& line) {
+    while (line.output_full()) host_line_wait_for_room();
+    hand_over_output();
+  }
+
+  void hand_over_output() {
+    send_room_take_back();
+    if (output_count_ == 0) return;
+    if (HostLine* line = bridge_line()) line->send(output_.data(), output_count_);
+    output_count_ = 0;
+  }
+
+  void take_input() {
+    HostLine* line = bridge_line();
+    if (line == nullptr || count_ == input_.size()) return;
+    const std::size_t write = (read_ + count_) % input_.size();
+    const std::size_t room = std::min(input_.size() - count_, input_.size() - write);
+    count_ += line->receive(input_.data() + write, room);
+  }
+
+  const int com_;
+  std::array<std::uint8_t, fossil_output_bytes> output_{};
+  std::size_t output_count_ = 0;
+  std::array<std::uint8_t, fossil_input_bytes> input_{};
+  std::size_t read_ = 0;
+  std::size_t count_ = 0;
 };
-constexpr Speed speed_codes[] = {{300, 0x40},  {1200, 0x80}, {2400, 0xA0},
-                                 {4800, 0xC0}, {9600, 0xE0}, {19200, 0x00}};
 
 struct FossilState {
   bool chosen = false;
@@ -34,36 +144,28 @@ struct FossilState {
 };
 
 FossilState state;
+std::array<FossilPort, port_count> ports = {FossilPort(1), FossilPort(2), FossilPort(3),
+                                            FossilPort(4)};
 
-// The AL value of function 00h for a speed.
-std::uint8_t speed_code(std::uint32_t baud) {
-  // 19200 is code 000 in the FOSSIL table, so an unknown speed gets it too.
-  std::uint8_t bits = 0x00;
-  for (const Speed& speed : speed_codes) {
-    if (speed.baud == baud) bits = speed.bits;
-  }
-  return static_cast<std::uint8_t>(bits + framing_8n1);
-}
-
-CpuRegisters call(std::uint8_t function, std::uint8_t al = 0, std::uint16_t bx = 0) {
-  CpuRegisters r;
-  r.ax = static_cast<std::uint16_t>(function << 8 | al);
-  r.bx = bx;
-  r.dx = state.port;
-  cpu_intr(fossil_interrupt, r);
-  return r;
+// The chosen port; nullptr before the first opening and for a port the driver lacks.
+FossilPort* current() {
+  return state.chosen && state.port < port_count ? &ports[state.port] : nullptr;
 }
 
 }  // namespace
 
 void fossil_reset() {
+  send_room_take_back();
   state = FossilState{};
+  for (FossilPort& port : ports) port.close();
 }
+
 int fossil_port() {
   return state.chosen ? state.port : -1;
 }
 
 bool fossil_open(std::uint16_t port) {
+  send_room_take_back();
   if (state.chosen) fossil_deinit();
   state.port = static_cast<std::uint16_t>(port - 1);
   state.chosen = true;
@@ -71,38 +173,67 @@ bool fossil_open(std::uint16_t port) {
 }
 
 bool fossil_init() {
-  return call(function_init, 0, 0x0000).ax == signature;
+  send_room_take_back();
+  FossilPort* port = current();
+  return port != nullptr && port->initialise();
 }
 
 void fossil_deinit() {
-  call(function_deinit);
+  send_room_take_back();
+  if (FossilPort* port = current()) port->push_output();
+}
+
+std::uint32_t fossil_line_speed(std::uint32_t baud, bool device) {
+  if (std::find(std::begin(table_speeds), std::end(table_speeds), baud) != std::end(table_speeds))
+    return baud;
+  if (device && std::find(std::begin(locked_speeds), std::end(locked_speeds), baud) !=
+                    std::end(locked_speeds))
+    return 0;
+  return fallback_speed;
 }
 
 void fossil_set_baud(std::uint32_t baud) {
-  call(function_set_baud, speed_code(baud));
+  send_room_take_back();
+  if (FossilPort* port = current()) port->set_speed(baud);
 }
 
 void fossil_send(std::uint8_t ch) {
-  call(function_transmit, ch);
+  send_room_take_back();
+  if (FossilPort* port = current()) port->send(ch);
 }
 
 bool fossil_char_waiting() {
-  return call(function_status).ah() & status_data_available;
+  send_room_take_back();
+  FossilPort* port = current();
+  return port != nullptr && port->has_input();
 }
 
 bool fossil_receive(std::uint8_t& ch) {
   ch = 0;
   if (!fossil_char_waiting()) return false;
-  ch = call(function_receive).al();
+  ch = current()->receive();
   return true;
 }
 
 bool fossil_carrier() {
-  return call(function_status).al() & status_carrier;
+  send_room_take_back();
+  FossilPort* port = current();
+  return port != nullptr && port->carrier();
 }
 
 void fossil_flush_output() {
-  call(function_flush);
+  send_room_take_back();
+  if (FossilPort* port = current()) port->flush_output();
+}
+
+void fossil_lend_room() {
+  if (FossilPort* port = current()) port->lend_room();
+}
+
+bool fossil_line_open() {
+  send_room_take_back();
+  FossilPort* port = current();
+  return port != nullptr && port->bridge_line() != nullptr;
 }
 
 }  // namespace sonavex

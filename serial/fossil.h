@@ -1,36 +1,53 @@
 #pragma once
-// The FOSSIL back-end: every operation loads the registers of its FOSSIL function and calls
-// interrupt 14h; the resident driver owns the UART, its interrupts and buffers. Ports are
-// counted from 0 here (0 = COM1).
+// The FOSSIL back-end: the calls a resident FOSSIL driver offers (initialise, de-initialise,
+// set speed, transmit, receive, status, flush), served here directly on the host line the
+// FOSSIL port leads to (com_fossil_target). Ports are counted from 0 here (0 = COM1); only
+// 0-3 exist, and calls on any other port do nothing.
 
 #include <cstdint>
 
 namespace sonavex {
 
-// Forgets the port: none chosen yet (program start; tests).
+// The driver's receive buffer: bytes taken from the line before the door reads them (the line
+// holds the rest; nothing is dropped).
+constexpr int fossil_input_bytes = 4096;
+// The driver's transmit buffer, handed to the line as one block when full and before every
+// wait, flush and de-initialisation.
+constexpr int fossil_output_bytes = 1024;
+
+// Forgets the port (none chosen yet) and lets every line go (program start; tests).
 void fossil_reset();
-// The FOSSIL port number passed in DX; -1 until the first fossil_open.
+// The FOSSIL port the calls act on; -1 until the first fossil_open.
 int fossil_port();
 
 // De-initialises the port an earlier fossil_open chose, then initialises COM port (counted
-// from 1) as FOSSIL port - 1; true when the driver answered with its signature 1954h.
+// from 1) as FOSSIL port - 1; true when the driver answered with its signature.
 bool fossil_open(std::uint16_t port);
-// Function 04h with BX = 0: true when AX comes back as 1954h.
+// Initialise: opens the port's line if it is not open and raises DTR and RTS; true (the
+// signature 1954h) when the line is open.
 bool fossil_init();
-// Function 05h.
+// De-initialise: sends what is queued as far as the line takes it without waiting; the line,
+// DTR and the speed stay for the next program.
 void fossil_deinit();
-// Function 00h: 8 data bits, no parity, 1 stop bit at the speed code for baud (300, 1200,
-// 2400, 4800, 9600, 19200; every other speed gives 19200).
+// 8 data bits, no parity, 1 stop bit at the FOSSIL speed for baud (300, 1200, 2400, 4800,
+// 9600, 19200; any other speed gives 19200, except that a device line keeps its own speed for
+// 38400, 57600 and 115200, which the speed codes cannot express).
 void fossil_set_baud(std::uint32_t baud);
-// Function 01h, transmit with wait: returns when the driver has taken the byte.
+// The speed fossil_set_baud sets the line to for baud; 0 when a device line keeps its own.
+std::uint32_t fossil_line_speed(std::uint32_t baud, bool device);
+// Transmit with wait: returns when the driver has taken the byte.
 void fossil_send(std::uint8_t ch);
-// Function 03h, then 02h when data is available: true and the byte, or false and 0.
+// Lends serial_send_char the room left in the chosen port's transmit buffer.
+void fossil_lend_room();
+// Status, then receive when data is available: true and the byte, or false and 0.
 bool fossil_receive(std::uint8_t& ch);
-// Function 03h: receive data available (AH bit 0).
+// Status: receive data available.
 bool fossil_char_waiting();
-// Function 03h: carrier detect (AL bit 7).
+// Status: carrier detect, the line's own.
 bool fossil_carrier();
-// Function 08h: returns when all output has been sent.
+// Returns when all output has been sent (or the far side is gone).
 void fossil_flush_output();
+// True when the chosen port's line is open.
+bool fossil_line_open();
 
 }  // namespace sonavex

@@ -2,114 +2,187 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <string>
 
-#include "platform/pc_bus.h"
+#include "platform/com_ports.h"
+#include "platform/events.h"
+#include "platform/line_bridge.h"
+#include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {
 namespace {
 
-// A driver that records every call and answers with the registers given.
-std::vector<CpuRegisters> calls;
-CpuRegisters answer;
-
-void recording_driver() {
-  CpuRegisters& r = cpu_registers();
-  calls.push_back(r);
-  r.ax = answer.ax;
-}
-
 class FossilTest : public ::testing::Test {
  protected:
   FossilTest() {
+    probe_line_install(probe);
     fossil_reset();
-    calls.clear();
-    answer = CpuRegisters{};
-    dos_set_vector(0x14, recording_driver);
   }
   ~FossilTest() override { fossil_reset(); }
 
+  void send(const std::string& text) {
+    for (char c : text) fossil_send(static_cast<std::uint8_t>(c));
+  }
+
+  ProbeLine probe;
   TestMachine machine;
 };
 
-TEST_F(FossilTest, EveryOperationLoadsItsRegisters) {
-  fossil_open(2);
-  struct Case {
-    const char* name;
-    void (*operation)();
-    std::uint16_t ax;
-    std::uint16_t bx;
-  };
-  const Case cases[] = {
-      {"set baud 300", [] { fossil_set_baud(300); }, 0x0043, 0},
-      {"set baud 1200", [] { fossil_set_baud(1200); }, 0x0083, 0},
-      {"set baud 2400", [] { fossil_set_baud(2400); }, 0x00A3, 0},
-      {"set baud 4800", [] { fossil_set_baud(4800); }, 0x00C3, 0},
-      {"set baud 9600", [] { fossil_set_baud(9600); }, 0x00E3, 0},
-      {"set baud 19200", [] { fossil_set_baud(19200); }, 0x0003, 0},
-      {"set baud 600", [] { fossil_set_baud(600); }, 0x0003, 0},
-      {"set baud 38400", [] { fossil_set_baud(38400); }, 0x0003, 0},
-      {"send", [] { fossil_send('A'); }, 0x0141, 0},
-      {"status for data", [] { fossil_char_waiting(); }, 0x0300, 0},
-      {"status for carrier", [] { fossil_carrier(); }, 0x0300, 0},
-      {"initialise", [] { fossil_init(); }, 0x0400, 0x0000},
-      {"de-initialise", [] { fossil_deinit(); }, 0x0500, 0},
-      {"flush", [] { fossil_flush_output(); }, 0x0800, 0},
-  };
-  for (const Case& c : cases) {
-    calls.clear();
-    c.operation();
-    ASSERT_EQ(calls.size(), 1u) << c.name;
-    EXPECT_EQ(calls[0].ax, c.ax) << c.name;
-    EXPECT_EQ(calls[0].bx, c.bx) << c.name;
-    EXPECT_EQ(calls[0].dx, 1) << c.name;
-  }
-}
-
-TEST_F(FossilTest, OpeningChoosesThePortAndDeinitialisesTheEarlierOneFirst) {
+TEST_F(FossilTest, InitialisationAnswersOnTheStandardLineAndRaisesDtr) {
   EXPECT_EQ(fossil_port(), -1);
-  answer.ax = 0x1954;
-  EXPECT_TRUE(fossil_open(1));
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].ax >> 8, 0x04);
-  EXPECT_EQ(calls[0].dx, 0);
-  answer.ax = 0x0000;
-  EXPECT_FALSE(fossil_open(2));
-  ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[1].ax >> 8, 0x05);
-  EXPECT_EQ(calls[1].dx, 0);
-  EXPECT_EQ(calls[2].ax >> 8, 0x04);
-  EXPECT_EQ(calls[2].dx, 1);
-  EXPECT_EQ(fossil_port(), 1);
+  ASSERT_TRUE(fossil_open(1));
+  EXPECT_EQ(fossil_port(), 0);
+  ASSERT_EQ(probe.targets.size(), 1u);
+  EXPECT_EQ(probe.targets[0].kind, LineTarget::Kind::stdio);
+  EXPECT_TRUE(probe.dtr);
+  EXPECT_TRUE(probe.rts);
+  EXPECT_TRUE(fossil_line_open());
 }
 
-TEST_F(FossilTest, ResultsAreTheStatusBitsAndTheSignature) {
-  fossil_open(1);
-  answer.ax = 0x1953;
-  EXPECT_FALSE(fossil_init());
-  answer.ax = 0x0180;  // data available, carrier detect
-  EXPECT_TRUE(fossil_char_waiting());
-  EXPECT_TRUE(fossil_carrier());
-  answer.ax = 0xFE7F;
+TEST_F(FossilTest, OpeningAgainDeinitialisesTheEarlierPortFirst) {
+  ASSERT_TRUE(fossil_open(1));
+  line_bridge_set_hand_over_each_byte(false);
+  send("bye");
+  ASSERT_TRUE(fossil_open(2));
+  EXPECT_EQ(fossil_port(), 1);
+  // De-initialising port 0 sent what it held; its line stays open for the next program.
+  EXPECT_EQ(probe.sent, "bye");
+  EXPECT_EQ(probe.closes, 0);
+  EXPECT_EQ(probe.opens, 2);
+}
+
+TEST_F(FossilTest, PortThatLeadsNowhereOrDoesNotExistIsNotInitialisedAndStaysHarmless) {
+  for (std::uint16_t port : {0, 5}) {
+    EXPECT_FALSE(fossil_open(port)) << port;
+  }
+  probe.fail_open = true;  // COMDEVICE naming something that is not there
+  EXPECT_FALSE(fossil_open(1));
+  EXPECT_FALSE(fossil_line_open());
+  send("x");
+  fossil_set_baud(2400);
+  std::uint8_t ch = 9;
+  EXPECT_FALSE(fossil_receive(ch));
+  EXPECT_EQ(ch, 0);
   EXPECT_FALSE(fossil_char_waiting());
+  EXPECT_FALSE(fossil_carrier());
+  fossil_flush_output();
+  fossil_deinit();
+  EXPECT_EQ(probe.opens, 0);
+}
+
+TEST_F(FossilTest, StatusReportsReceivedDataAndTheLinesCarrier) {
+  ASSERT_TRUE(fossil_open(1));
+  EXPECT_FALSE(fossil_char_waiting());
+  EXPECT_TRUE(fossil_carrier());
+  probe.input = std::string("\0k", 2);
+  // A status call looks at the line at once; no wait is needed.
+  EXPECT_TRUE(fossil_char_waiting());
+  std::uint8_t ch = 9;
+  EXPECT_TRUE(fossil_receive(ch));
+  EXPECT_EQ(ch, 0);  // a received NUL
+  EXPECT_TRUE(fossil_receive(ch));
+  EXPECT_EQ(ch, 'k');
+  EXPECT_FALSE(fossil_receive(ch));
+  EXPECT_EQ(ch, 0);
+  probe.carrier = false;
   EXPECT_FALSE(fossil_carrier());
 }
 
-TEST_F(FossilTest, ReceiveAsksTheStatusFirstAndReadsOnlyWhenDataIsThere) {
-  fossil_open(1);
-  calls.clear();
-  std::uint8_t ch = 99;
-  answer.ax = 0x6088;
-  EXPECT_FALSE(fossil_receive(ch));
-  EXPECT_EQ(ch, 0);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].ax >> 8, 0x03);
-  answer.ax = 0x0141;  // the status has bit 0, and the receive answers AL = 41h
+TEST_F(FossilTest, ReceiveBufferTakesWhatFitsAndTheLineHoldsTheRest) {
+  ASSERT_TRUE(fossil_open(1));
+  probe.input = std::string(fossil_input_bytes, 'a') + "bc";
+  EXPECT_TRUE(fossil_char_waiting());
+  EXPECT_EQ(probe.input, "bc");
+  EXPECT_TRUE(line_bridge_input_pending());
+  std::uint8_t ch = 0;
+  for (int i = 0; i < fossil_input_bytes; ++i) fossil_receive(ch);
+  EXPECT_EQ(ch, 'a');
+  EXPECT_FALSE(line_bridge_input_pending());
   EXPECT_TRUE(fossil_receive(ch));
-  EXPECT_EQ(ch, 0x41);
-  ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[2].ax >> 8, 0x02);
+  EXPECT_EQ(ch, 'b');
+}
+
+struct SpeedCase {
+  std::uint32_t baud;
+  bool device;
+  std::uint32_t line_bps;  // 0: the line keeps its speed
+};
+
+TEST_F(FossilTest, SpeedCodesAndTheSpeedsADeviceKeeps) {
+  const SpeedCase cases[] = {
+      {300, false, 300},  {1200, true, 1200},     {2400, false, 2400},   {4800, false, 4800},
+      {9600, true, 9600}, {19200, true, 19200},   {600, false, 19200},   {14400, true, 19200},
+      {0, true, 19200},   {38400, false, 19200},  {38400, true, 0},      {57600, true, 0},
+      {115200, true, 0},  {115200, false, 19200}, {230400, true, 19200},
+  };
+  for (const SpeedCase& c : cases) {
+    EXPECT_EQ(fossil_line_speed(c.baud, c.device), c.line_bps) << c.baud << " " << c.device;
+  }
+}
+
+TEST_F(FossilTest, DeviceLineLockedAtTheModemsSpeedIsLeftAsItIs) {
+  LineTarget device;
+  device.kind = LineTarget::Kind::device;
+  device.path = "/dev/ttyS0";
+  com_set_line(1, device);
+  ASSERT_TRUE(fossil_open(1));
+  fossil_set_baud(115200);
+  EXPECT_EQ(probe.bps, 0u) << "no speed was set";
+  fossil_set_baud(2400);
+  EXPECT_EQ(probe.bps, 2400u);
+  EXPECT_EQ(probe.data_bits, 8);
+  EXPECT_EQ(probe.parity, 'N');
+  EXPECT_EQ(probe.stop_bits, 1);
+}
+
+TEST_F(FossilTest, TransmitBuffersABlockThenWaitsForRoomAndFlushSendsTheRest) {
+  line_bridge_set_hand_over_each_byte(false);
+  ASSERT_TRUE(fossil_open(1));
+  probe.full_at = fossil_output_bytes;
+  probe.blocked = true;
+  send(std::string(fossil_output_bytes, 'a'));
+  EXPECT_EQ(probe.queued, "") << "kept by the driver";
+  send(std::string(fossil_output_bytes, 'b'));  // the full block goes to the line, full now
+  EXPECT_EQ(probe.queued, std::string(fossil_output_bytes, 'a'));
+  // The next byte waits for room: the far side takes the first block.
+  machine.at(0, [this] {
+    probe.blocked = false;
+    probe.full_at = 1u << 20;
+  });
+  fossil_send('c');
+  EXPECT_TRUE(machine.script_done());
+  fossil_flush_output();
+  EXPECT_EQ(probe.sent,
+            std::string(fossil_output_bytes, 'a') + std::string(fossil_output_bytes, 'b') + "c");
+}
+
+TEST_F(FossilTest, HeldOutputReachesTheLineBeforeEveryWaitAndAtDeinitialisation) {
+  line_bridge_set_hand_over_each_byte(false);
+  ASSERT_TRUE(fossil_open(1));
+  send("one");
+  EXPECT_EQ(probe.queued, "");
+  events_wait(0);
+  EXPECT_EQ(probe.sent, "one");
+  send("two");
+  fossil_deinit();
+  EXPECT_EQ(probe.sent, "onetwo");
+  EXPECT_TRUE(probe.dtr) << "de-initialising keeps DTR";
+  EXPECT_TRUE(fossil_init());
+  EXPECT_EQ(probe.opens, 1) << "the line stayed open";
+}
+
+TEST_F(FossilTest, ComDeviceSettingMovesTheCableAtTheNextInitialisation) {
+  ASSERT_TRUE(fossil_open(1));
+  LineTarget socket;
+  socket.kind = LineTarget::Kind::descriptor;
+  socket.fd = 7;
+  com_set_line(1, socket);
+  fossil_deinit();
+  ASSERT_TRUE(fossil_init());
+  EXPECT_EQ(probe.closes, 1);
+  ASSERT_EQ(probe.targets.size(), 2u);
+  EXPECT_EQ(probe.targets[1], socket);
 }
 
 }  // namespace

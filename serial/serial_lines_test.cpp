@@ -14,7 +14,7 @@
 #include "platform/com_ports.h"
 #include "platform/events.h"
 #include "platform/host_line.h"
-#include "platform/pc_bus.h"
+#include "platform/line_bridge.h"
 #include "platform/signals.h"
 #include "serial/fossil.h"
 #include "serial/serial_port.h"
@@ -57,7 +57,7 @@ class SerialLinesTest : public ::testing::TestWithParam<Case> {
   ~SerialLinesTest() override { reset(); }
 
   void reset() {
-    pc_reset();
+    line_bridge_close_all();
     com_reset();
     host_line_reset();
     events_reset();
@@ -96,7 +96,7 @@ class SerialLinesTest : public ::testing::TestWithParam<Case> {
     events_wait(2000);
     outcome.carrier_after_hang_up = serial_carrier();
     serial_close();
-    pc_close_lines();
+    line_bridge_close_all();
     return outcome;
   }
 };

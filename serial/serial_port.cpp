@@ -7,6 +7,9 @@
 #include "serial/uart.h"
 
 namespace sonavex {
+
+SendRoom serial_send_room;
+
 namespace {
 
 struct SerialState {
@@ -26,13 +29,16 @@ bool fossil() {
 }  // namespace
 
 void serial_init_defaults() {
+  send_room_take_back();
   state = SerialState{};
 }
 
 void serial_use_fossil() {
+  send_room_take_back();
   state.backend = SerialBackend::fossil;
 }
 void serial_use_internal() {
+  send_room_take_back();
   state.backend = SerialBackend::internal;
 }
 SerialBackend serial_backend() {
@@ -40,6 +46,7 @@ SerialBackend serial_backend() {
 }
 
 void serial_open(std::uint16_t port) {
+  send_room_take_back();
   state.port = port;
   if (fossil()) {
     state.ready = fossil_open(port);
@@ -53,15 +60,19 @@ bool serial_port_ready() {
   return state.ready;
 }
 
-void serial_send_char(std::uint8_t ch) {
+void serial_send_char_call(std::uint8_t ch) {
+  // The back-end takes the room back itself; it lends it again for the bytes that follow.
   if (fossil()) {
     fossil_send(ch);
+    fossil_lend_room();
   } else {
     uart_write_char(state.port, ch);
+    uart_lend_room(state.port);
   }
 }
 
 void serial_receive_char(std::uint8_t& ch) {
+  send_room_take_back();
   if (fossil()) {
     fossil_receive(ch);
   } else {
@@ -70,14 +81,17 @@ void serial_receive_char(std::uint8_t& ch) {
 }
 
 bool serial_chars_waiting() {
+  send_room_take_back();
   return fossil() ? fossil_char_waiting() : uart_input_waiting(state.port);
 }
 
 bool serial_carrier() {
+  send_room_take_back();
   return fossil() ? fossil_carrier() : uart_carrier(state.port);
 }
 
 void serial_set_baud(std::uint32_t baud) {
+  send_room_take_back();
   if (fossil()) {
     fossil_set_baud(baud);
   } else {
@@ -86,6 +100,7 @@ void serial_set_baud(std::uint32_t baud) {
 }
 
 void serial_flush_output() {
+  send_room_take_back();
   if (fossil()) {
     fossil_flush_output();
   } else {
@@ -94,11 +109,16 @@ void serial_flush_output() {
 }
 
 void serial_close() {
+  send_room_take_back();
   if (fossil()) {
     fossil_deinit();
   } else {
     uart_close_all();
   }
+}
+
+bool serial_line_open() {
+  return fossil() ? fossil_line_open() : uart_line_open(state.port);
 }
 
 std::uint16_t serial_port() {

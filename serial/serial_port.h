@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "serial/send_room.h"
+
 namespace sonavex {
 
 enum class SerialBackend : std::uint8_t { fossil = 0, internal = 1 };
@@ -21,8 +23,16 @@ void serial_open(std::uint16_t port);
 bool serial_port_ready();
 // The port the operations act on.
 std::uint16_t serial_port();
-// Queues one byte for the caller; may wait for room, never for the caller.
-void serial_send_char(std::uint8_t ch);
+// Queues one byte for the caller; may wait for room, never for the caller. Most bytes cost a
+// store into the room the back-end lent.
+void serial_send_char_call(std::uint8_t ch);
+inline void serial_send_char(std::uint8_t ch) {
+  if (serial_send_room.next != serial_send_room.end) {
+    *serial_send_room.next++ = ch;
+    return;
+  }
+  serial_send_char_call(ch);
+}
 // Takes one received byte; 0 when none is waiting (ask serial_chars_waiting first). Never
 // waits.
 void serial_receive_char(std::uint8_t& ch);
@@ -31,11 +41,15 @@ bool serial_chars_waiting();
 // True while the caller's carrier is present.
 bool serial_carrier();
 // 8 data bits, no parity, 1 stop bit at the speed (FOSSIL: its speed codes, 19200 for one it
-// lacks; internal: the divisor for 50-115200, DTR, RTS and OUT2 raised, both rings emptied).
+// lacks, a device's own speed kept for 38400-115200; internal: the speed clamped to 50-115200,
+// 0 kept as the device has it, DTR and RTS raised, both rings emptied).
 void serial_set_baud(std::uint32_t baud);
 // Returns when everything queued has been sent.
 void serial_flush_output();
 // Closes the port; DTR stays up so the modem keeps the call.
 void serial_close();
+// True when the current port's host line is open (it may be open while the port is closed,
+// between a close and the reopen).
+bool serial_line_open();
 
 }  // namespace sonavex

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/events.h"
-#include "platform/pc_bus.h"
+#include "platform/line_bridge.h"
 #include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
 #include "serial/fossil.h"
@@ -103,9 +103,6 @@ TEST_P(SerialPortTest, Speed38400) {
     EXPECT_EQ(probe.bps, 19200u);  // the FOSSIL table has no code for it
   } else {
     EXPECT_EQ(probe.bps, 38400u);
-    port_out(0x3FB, 0x83);
-    EXPECT_EQ(port_in(0x3F8), 3);
-    port_out(0x3FB, 0x03);
   }
 }
 
@@ -139,6 +136,49 @@ TEST_P(SerialPortTest, PortThatCannotOpenIsNotReadyAndStaysHarmless) {
   serial_flush_output();
   serial_close();
   EXPECT_EQ(probe.opens, 0);
+}
+
+// Bytes stored straight into a back-end's block reach the line in order before every wait, at
+// a close and at a flush, across block boundaries.
+TEST_P(SerialPortTest, BytesSentInBlocksReachTheLineInOrder) {
+  line_bridge_set_hand_over_each_byte(false);
+  open();
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += static_cast<char>('a' + i % 26);
+  send(text);
+  EXPECT_LT(probe.queued.size(), text.size()) << "the last block is still the driver's";
+  events_wait(0);
+  EXPECT_EQ(probe.sent, text);
+  send("x");
+  serial_close();
+  events_wait(0);
+  EXPECT_EQ(probe.sent, text + "x");
+  serial_open(1);
+  send("yz");
+  serial_flush_output();
+  EXPECT_EQ(probe.sent, text + "xyz");
+}
+
+TEST(SerialPortSelectorTest, SwitchingTheBackendTakesBackTheBlockTheOtherLent) {
+  ProbeLine probe;
+  TestMachine machine;
+  probe_line_install(probe);
+  line_bridge_set_hand_over_each_byte(false);
+  uart_reset_tables();
+  fossil_reset();
+  serial_init_defaults();
+  serial_use_fossil();
+  serial_open(1);
+  serial_send_char('f');
+  serial_send_char('g');
+  serial_use_internal();
+  serial_send_char('i');  // no UART port is open: dropped, not put in the FOSSIL block
+  serial_use_fossil();
+  serial_send_char('h');
+  serial_flush_output();
+  EXPECT_EQ(probe.sent, "fgh");
+  fossil_reset();
+  serial_init_defaults();
 }
 
 TEST(SerialPortSelectorTest, EachCallGoesToTheBackendSelectedAtThatMoment) {

@@ -13,7 +13,6 @@
 #include "platform/signals.h"
 #include "platform/sysop_socket.h"
 #include "platform/terminal_monitor.h"
-#include "platform/uart_8250.h"
 #include "platform/video.h"
 #include "serial/serial_port.h"
 #include "session/door_input.h"
@@ -178,9 +177,8 @@ std::string unopened_line_message(const LineTarget& target, int port) {
 // port's line opened, so an unready port means the same for it.
 void check_caller_line() {
   const int port = door_info.com_port;
-  if (port < 1 || port > uart_device_count) return;
-  const bool opened = door_info.use_fossil ? serial_port_ready() : uart_device_has_line(port - 1);
-  if (opened) return;
+  if (port < 1 || port > 4) return;
+  if (serial_line_open()) return;
   const std::string message = unopened_line_message(door_caller_line_target(), port);
   if (message.empty()) return;
   report_setup_error(message);

@@ -25,13 +25,13 @@ using Clock = std::chrono::steady_clock;
 struct BackEndCase {
   const char* name;
   const char* keyword;  // the back-end's line in sonx.ctl
-  speed_t speed;        // the line's speed for the drop file's 115200 bit/s
+  speed_t speed;        // the line's speed for the drop file's 115200 bit/s; B0: the device's own
 };
 
-// The FOSSIL driver's code table stops at 38400 and gives 19200 for any speed it lacks; the
-// UART's divisor 1 is 115200.
+// The FOSSIL speed codes cannot name 115200, so the FOSSIL driver leaves the device at the
+// speed it was locked at; the UART's divisor 1 is 115200.
 const BackEndCase back_ends[] = {
-    {"fossil", "", B19200},
+    {"fossil", "", B0},
     {"internal_uart", "INTERNAL", B115200},
 };
 
@@ -46,6 +46,9 @@ TEST_P(SerialDevice, CallerIsHeardAndClosingTheMasterEndsTheDoor) {
   ASSERT_EQ(unlockpt(master), 0);
   char slave[128];
   ASSERT_EQ(ptsname_r(master, slave, sizeof slave), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(master, &before), 0);
+  const speed_t expected_speed = GetParam().speed == B0 ? cfgetospeed(&before) : GetParam().speed;
   CallerEnd caller;
   caller.attach(master);
 
@@ -61,7 +64,7 @@ TEST_P(SerialDevice, CallerIsHeardAndClosingTheMasterEndsTheDoor) {
   ASSERT_EQ(tcgetattr(master, &settings), 0);
   EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw, as a serial line";
   EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_EQ(cfgetospeed(&settings), GetParam().speed);
+  EXPECT_EQ(cfgetospeed(&settings), expected_speed);
 
   std::size_t mark = caller.received().size();
   caller.send("\r");

@@ -7,9 +7,8 @@
 #include "platform/dos_file.h"
 #include "platform/event_log.h"
 #include "platform/events.h"
-#include "platform/fossil_driver.h"
 #include "platform/keyboard.h"
-#include "platform/pc_bus.h"
+#include "platform/line_bridge.h"
 #include "platform/program.h"
 #include "platform/signals.h"
 #include "platform/sysop_socket.h"
@@ -104,8 +103,9 @@ TestMachine::TestMachine() : services_(std::make_unique<Services>(*this)) {
 }
 
 TestMachine::~TestMachine() {
-  // The serial devices let go of their lines before the line they lead to goes away.
-  pc_reset();
+  // The serial drivers let go of their lines before the line they lead to goes away.
+  line_bridge_close_all();
+  line_bridge_reset();
   com_reset();
   file_system_install(nullptr);
   clock_install(nullptr);
@@ -117,10 +117,11 @@ TestMachine::~TestMachine() {
 }
 
 void TestMachine::reset() {
-  // The serial devices let go of their lines (closing them) before the caller's line is renewed.
-  pc_reset();
+  // The serial drivers let go of their lines (closing them) before the caller's line is renewed.
+  line_bridge_close_all();
+  line_bridge_reset();
   // Tests read the caller's bytes at any moment, not only after a wait.
-  fossil_driver_set_transmit_buffer(1);
+  line_bridge_set_hand_over_each_byte(true);
   com_reset();
   files.clear();
   line = MemoryLine{};
@@ -211,9 +212,9 @@ void TestMachine::advance(std::int64_t ms) {
   now_ms_ += ms;
 }
 
-// Bytes the FOSSIL driver took from the line but the door has not read are still unread.
+// Bytes a serial driver took from the line but the door has not read are still unread.
 bool TestMachine::input_pending() const {
-  return !line.input.empty() || fossil_driver_input_pending() || keyboard_key_waiting();
+  return !line.input.empty() || line_bridge_input_pending() || keyboard_key_waiting();
 }
 
 void TestMachine::on_wait(int timeout_ms) {

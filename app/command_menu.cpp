@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/crt.h"
+#include "platform/pc/crt.h"
 #include "session/door_input.h"
 #include "session/door_output.h"
 #include "setup/door_info.h"

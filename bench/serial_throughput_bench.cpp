@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "platform/com_ports.h"
-#include "platform/crt.h"
-#include "platform/events.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/events.h"
+#include "platform/pc/video.h"
 #include "platform/pc_bus.h"
-#include "platform/video.h"
 #include "serial/fossil.h"
 #include "serial/serial_port.h"
 #include "serial/uart.h"

@@ -1,8 +1,8 @@
 #include "convert/convert.h"
 
 #include "app/review_record.h"
-#include "platform/program.h"
-#include "platform/text_file.h"
+#include "platform/pc/program.h"
+#include "platform/pc/text_file.h"
 
 namespace sonavex {
 namespace {

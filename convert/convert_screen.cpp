@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "convert/convert.h"
-#include "platform/crt.h"
-#include "platform/local_line.h"
-#include "platform/program.h"
-#include "platform/signals.h"
+#include "platform/linux/local_line.h"
+#include "platform/linux/signals.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
 
 namespace sonavex {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/review_record.h"
-#include "platform/keyboard.h"
-#include "platform/signals.h"
+#include "platform/linux/signals.h"
+#include "platform/pc/keyboard.h"
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/telnet.h"
+#include "platform/linux/telnet.h"
 
 namespace {
 

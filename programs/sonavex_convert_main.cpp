@@ -1,10 +1,10 @@
 // sonavex-convert: brings the reviews of a version-1 data file into sonavex.dat.
 
 #include "convert/convert.h"
-#include "platform/crt.h"
-#include "platform/program.h"
-#include "platform/terminal_monitor.h"
-#include "platform/video.h"
+#include "platform/linux/monitor.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
+#include "platform/pc/video.h"
 
 namespace {
 

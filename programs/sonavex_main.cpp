@@ -1,10 +1,10 @@
 // sonavex: the door program.
 
 #include "app/door_program.h"
-#include "platform/program.h"
-#include "platform/speaker_linux.h"
-#include "platform/terminal_monitor.h"
-#include "platform/video.h"
+#include "platform/linux/monitor.h"
+#include "platform/linux/speaker_linux.h"
+#include "platform/pc/program.h"
+#include "platform/pc/video.h"
 
 namespace {
 

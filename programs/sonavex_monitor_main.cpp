@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/program.h"
-#include "platform/sysop_client.h"
+#include "monitor/sysop_client.h"
+#include "platform/pc/program.h"
 
 namespace {
 

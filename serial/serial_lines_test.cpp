@@ -12,10 +12,10 @@
 #include <string>
 
 #include "platform/com_ports.h"
-#include "platform/events.h"
-#include "platform/host_line.h"
+#include "platform/linux/signals.h"
+#include "platform/pc/events.h"
+#include "platform/pc/host_line.h"
 #include "platform/pc_bus.h"
-#include "platform/signals.h"
 #include "serial/fossil.h"
 #include "serial/serial_port.h"
 #include "serial/uart.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/events.h"
+#include "platform/pc/events.h"
 #include "platform/pc_bus.h"
 #include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"

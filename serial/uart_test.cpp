@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/events.h"
-#include "platform/host_line.h"
+#include "platform/pc/events.h"
+#include "platform/pc/host_line.h"
+#include "platform/pc/program.h"
 #include "platform/pc_bus.h"
-#include "platform/program.h"
 #include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
 #include "platform/uart_8250.h"

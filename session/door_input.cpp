@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-#include "platform/crt.h"
-#include "platform/events.h"
-#include "platform/keyboard.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
 #include "serial/serial_port.h"
 #include "session/door_output.h"
 #include "session/door_status.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host_line.h"
-#include "platform/program.h"
-#include "platform/video.h"
+#include "platform/pc/host_line.h"
+#include "platform/pc/program.h"
+#include "platform/pc/video.h"
 #include "session/door_input.h"
 #include "session/door_status.h"
 #include "session/testing/session_fixture.h"

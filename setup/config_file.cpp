@@ -7,11 +7,11 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/clock.h"
-#include "platform/crt.h"
-#include "platform/fixed_string.h"
-#include "platform/terminal_monitor.h"
-#include "platform/text_file.h"
+#include "platform/linux/monitor.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/fixed_string.h"
+#include "platform/pc/text_file.h"
 #include "setup/command_line.h"
 #include "setup/config_keywords.h"
 #include "setup/door_info.h"

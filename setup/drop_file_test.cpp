@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos_file.h"
-#include "platform/program.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/program.h"
 #include "setup/testing/setup_fixture.h"
 
 namespace sonavex {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/review_record.h"
-#include "platform/program.h"
+#include "platform/pc/program.h"
 #include "tests/append_content.h"
 
 namespace {

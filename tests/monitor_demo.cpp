@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "platform/crt.h"
-#include "platform/events.h"
-#include "platform/keyboard.h"
-#include "platform/program.h"
-#include "platform/signals.h"
-#include "platform/terminal_monitor.h"
-#include "platform/video.h"
+#include "platform/linux/monitor.h"
+#include "platform/linux/signals.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/program.h"
+#include "platform/pc/video.h"
 
 namespace sonavex {
 namespace {

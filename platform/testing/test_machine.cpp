@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "platform/com_ports.h"
-#include "platform/crt.h"
-#include "platform/dos_file.h"
-#include "platform/events.h"
 #include "platform/fossil_driver.h"
-#include "platform/keyboard.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/sysop_socket.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/program.h"
+#include "platform/pc/video.h"
 #include "platform/pc_bus.h"
-#include "platform/program.h"
-#include "platform/signals.h"
-#include "platform/sysop_socket.h"
-#include "platform/video.h"
 
 namespace sonavex {
 namespace {

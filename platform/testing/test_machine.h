@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/host_line.h"
-#include "platform/speaker.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/host_line.h"
+#include "platform/pc/speaker.h"
 #include "platform/testing/memory_file_system.h"
 
 namespace sonavex {

@@ -1,7 +1,5 @@
 #include "platform/pc/cp437.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -9,8 +7,9 @@
 namespace sonavex {
 namespace {
 
-// The PC's character generator draws symbols for the control codes, which iconv maps to
-// control characters: 01h-1Fh here, 7Fh (the house) below. 00h draws as a blank cell.
+// The PC's character generator draws symbols for the control codes, which a Unicode mapping of
+// the code page (iconv's CP437) gives as control characters: 01h-1Fh here, 7Fh (the house)
+// below. 00h draws as a blank cell.
 constexpr char32_t control_glyphs[32] = {
     U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -18,21 +17,25 @@ constexpr char32_t control_glyphs[32] = {
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
 constexpr char32_t house_glyph = U'\u2302';
 
-// One byte through iconv to UTF-32 little endian; '?' when iconv cannot.
-char32_t iconv_glyph(iconv_t cd, std::uint8_t byte) {
-  char in[1] = {static_cast<char>(byte)};
-  unsigned char out[4] = {};
-  char* in_ptr = in;
-  char* out_ptr = reinterpret_cast<char*>(out);
-  std::size_t in_left = 1;
-  std::size_t out_left = sizeof out;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) ||
-      out_left != 0) {
-    return U'?';
-  }
-  return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-}
+// The Unicode characters of bytes 80h-FFh.
+constexpr std::uint16_t upper_half[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80h
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88h
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90h
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98h
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0h
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8h
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0h
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8h
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0h
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8h
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0h
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8h
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0h
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8h
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0h
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8h
+};
 
 struct Cp437Tables {
   std::array<char32_t, 256> glyphs{};
@@ -42,22 +45,18 @@ struct Cp437Tables {
 
 Cp437Tables build_tables() {
   Cp437Tables tables;
-  iconv_t cd = iconv_open("UTF-32LE", "CP437");
   for (int byte = 0; byte < 256; ++byte) {
-    char32_t glyph = U'?';
+    char32_t glyph = static_cast<char32_t>(byte);
     if (byte < 0x20) {
       glyph = control_glyphs[byte];
     } else if (byte == 0x7F) {
       glyph = house_glyph;
-    } else if (byte < 0x7F) {
-      glyph = static_cast<char32_t>(byte);
-    } else if (cd != reinterpret_cast<iconv_t>(-1)) {
-      glyph = iconv_glyph(cd, static_cast<std::uint8_t>(byte));
+    } else if (byte >= 0x80) {
+      glyph = upper_half[byte - 0x80];
     }
     tables.glyphs[static_cast<std::size_t>(byte)] = glyph;
     tables.reverse[static_cast<std::size_t>(byte)] = {glyph, static_cast<std::uint8_t>(byte)};
   }
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   std::sort(tables.reverse.begin(), tables.reverse.end());
   return tables;
 }

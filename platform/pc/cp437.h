@@ -7,7 +7,7 @@
 namespace sonavex {
 
 // The glyph the PC shows for byte: every byte gives one printable character (00h a blank, the
-// control codes 01h-1Fh and 7Fh their symbols, the rest as iconv's CP437; '?' without iconv).
+// control codes 01h-1Fh and 7Fh their symbols, the rest as the code page maps them to Unicode).
 char32_t cp437_to_unicode(std::uint8_t byte);
 
 // The byte whose glyph is c; -1 when code page 437 has none. A blank gives 20h, not 00h.

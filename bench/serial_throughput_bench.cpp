@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/com_ports.h"
+#include "platform/linux/platform_linux.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/video.h"
@@ -177,6 +178,7 @@ Figure best_of(int runs, Measure measure) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   signal(SIGPIPE, SIG_IGN);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   std::vector<std::string> lines;

@@ -2,6 +2,8 @@
 
 #include "convert/convert.h"
 #include "platform/linux/monitor.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
 #include "platform/pc/video.h"
@@ -24,5 +26,6 @@ int convert_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, convert_body);
 }

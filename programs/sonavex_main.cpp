@@ -2,6 +2,8 @@
 
 #include "app/door_program.h"
 #include "platform/linux/monitor.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
 #include "platform/linux/speaker_linux.h"
 #include "platform/pc/program.h"
 #include "platform/pc/video.h"
@@ -20,5 +22,6 @@ int door_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, door_body);
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "monitor/sysop_client.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
 #include "platform/pc/program.h"
 
 namespace {
@@ -21,5 +23,6 @@ int monitor_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, monitor_body);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/com_ports.h"
+#include "platform/linux/platform_linux.h"
 #include "platform/linux/signals.h"
 #include "platform/pc/events.h"
 #include "platform/pc/host_line.h"
@@ -60,6 +61,7 @@ class SerialLinesTest : public ::testing::TestWithParam<Case> {
     pc_reset();
     com_reset();
     host_line_reset();
+    platform_linux_install();
     events_reset();
     signals_reset();
     uart_reset_tables();

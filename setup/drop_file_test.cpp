@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/linux/file_system_linux.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/program.h"
 #include "setup/testing/setup_fixture.h"
@@ -196,7 +197,7 @@ class DropFileOnLinuxTest : public SetupTest {
   DropFileOnLinuxTest() {
     char pattern[] = "/tmp/sonavex-drop-XXXXXX";
     dir_ = mkdtemp(pattern);
-    file_system_install(nullptr);
+    file_system_install(&file_system_linux());
   }
   ~DropFileOnLinuxTest() override {
     file_system_install(&machine.files);

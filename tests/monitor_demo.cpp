@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/linux/monitor.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
 #include "platform/linux/signals.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
@@ -82,5 +84,6 @@ int demo_body() {
 }  // namespace sonavex
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, sonavex::demo_body);
 }

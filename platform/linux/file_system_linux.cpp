@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/dos_file.h"
+#include "platform/linux/file_system_linux.h"
 
 namespace sonavex {
 namespace {
@@ -235,7 +235,7 @@ LinuxFileSystem files;
 
 }  // namespace
 
-FileSystem& linux_file_system() {
+FileSystem& file_system_linux() {
   return files;
 }
 

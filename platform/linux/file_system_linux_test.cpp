@@ -2,6 +2,8 @@
 
 #include "platform/pc/dos_file.h"
 
+#include "platform/linux/file_system_linux.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +25,7 @@ namespace fs = std::filesystem;
 class LinuxFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_system_install(nullptr);
+    file_system_install(&file_system_linux());
     char pattern[] = "/tmp/sonavex-files-XXXXXX";
     dir_ = mkdtemp(pattern);
     old_ = fs::current_path();

@@ -11,12 +11,12 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/linux/host_line_linux.h"
 #include "platform/linux/host_line_linux_tty.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/telnet.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/cp437_utf8.h"
-#include "platform/pc/host_line.h"
 
 namespace sonavex {
 namespace {
@@ -224,7 +224,7 @@ class LinuxLine : public HostLine {
 
 }  // namespace
 
-std::unique_ptr<HostLine> linux_host_line_open(const LineTarget& target) {
+std::unique_ptr<HostLine> host_line_linux_open(const LineTarget& target) {
   Descriptor in;
   Descriptor out;
   switch (target.kind) {

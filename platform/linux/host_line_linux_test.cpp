@@ -12,6 +12,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/linux/platform_linux.h"
 #include "platform/linux/signals.h"
 #include "platform/pc/host_line.h"
 
@@ -68,6 +69,7 @@ class HostLineLinuxTest : public ::testing::Test {
  protected:
   HostLineLinuxTest() {
     host_line_reset();
+    platform_linux_install();
     signals_reset();
   }
   ~HostLineLinuxTest() override {

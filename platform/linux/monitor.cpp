@@ -257,6 +257,7 @@ void monitor_activate() {
   events_add(&source);
   program_set_child_hooks(monitor_suspend, monitor_resume);
   program_set_child_terminal(state.fd);
+  program_set_stderr_held(true);
   terminal_screen_draw();
 }
 
@@ -301,6 +302,7 @@ void monitor_close() {
     events_remove(&source);
     program_set_child_hooks(nullptr, nullptr);
     program_set_child_terminal(-1);
+    program_set_stderr_held(false);
     if (!state.suspended) endwin();
     release_terminal();
     state.active = false;

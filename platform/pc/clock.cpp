@@ -1,51 +1,40 @@
 #include "platform/pc/clock.h"
 
-#include <poll.h>
-#include <time.h>
-
-#include <cerrno>
-#include <vector>
+#include <chrono>
+#include <thread>
 
 #include "platform/pc/events.h"
 
 namespace sonavex {
 namespace {
 
-class LinuxClock : public Clock {
+// The clock before main installs the system's: C++'s own clocks, the time of day in UTC (local
+// time is the system's business), and waits that sleep without watching any descriptor.
+class StandardClock : public Clock {
  public:
   TimeOfDay time_of_day() override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min),
-            static_cast<std::uint16_t>(local.tm_sec),
-            static_cast<std::uint16_t>(now.tv_nsec / 10000000)};
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto in_day = now - floor<days>(now);
+    const hh_mm_ss<milliseconds> t(duration_cast<milliseconds>(in_day));
+    return {static_cast<std::uint16_t>(t.hours().count()),
+            static_cast<std::uint16_t>(t.minutes().count()),
+            static_cast<std::uint16_t>(t.seconds().count()),
+            static_cast<std::uint16_t>(t.subseconds().count() / 10)};
   }
 
   std::int64_t monotonic_ms() override {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   }
 
   void wait(WaitFd* fds, std::size_t count, int timeout_ms) override {
-    std::vector<pollfd> polled;
-    polled.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      short events = 0;
-      if (fds[i].want_read) events |= POLLIN;
-      if (fds[i].want_write) events |= POLLOUT;
-      polled.push_back({fds[i].fd, events, 0});
-    }
-    int result = poll(polled.data(), polled.size(), timeout_ms < 0 ? 0 : timeout_ms);
-    for (std::size_t i = 0; i < count; ++i) {
-      fds[i].ready = result > 0 && polled[i].revents != 0;
-    }
+    for (std::size_t i = 0; i < count; ++i) fds[i].ready = false;
+    if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
   }
 };
 
-LinuxClock linux_clock;
+StandardClock standard_clock;
 Clock* installed = nullptr;
 void (*delay_watch)() = nullptr;
 
@@ -55,7 +44,7 @@ void clock_install(Clock* clock) {
   installed = clock;
 }
 Clock& clock_service() {
-  return installed != nullptr ? *installed : linux_clock;
+  return installed != nullptr ? *installed : standard_clock;
 }
 
 TimeOfDay clock_time_of_day() {

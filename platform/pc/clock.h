@@ -22,7 +22,7 @@ struct WaitFd {
   bool ready = false;  // readable, writable, hung up or in error
 };
 
-// The clock service: the Linux clock, or a manual one in tests.
+// The clock service: the Linux clock (platform/linux/clock_linux.h), or a manual one in tests.
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -32,7 +32,8 @@ class Clock {
   virtual void wait(WaitFd* fds, std::size_t count, int timeout_ms) = 0;
 };
 
-// Installs the clock used by the clock_ operations; nullptr puts back the Linux clock.
+// Installs the clock used by the clock_ operations; nullptr puts back C++'s standard clocks
+// (time of day in UTC, waits that sleep and watch no descriptor).
 void clock_install(Clock* clock);
 Clock& clock_service();
 

@@ -5,6 +5,26 @@
 namespace sonavex {
 namespace {
 
+// No disk at all, until main installs the system's files: every name is on a path not found.
+class NoFileSystem : public FileSystem {
+ public:
+  int open(std::string_view, FileMode, int*) override { return dos_path_not_found; }
+  int create(std::string_view, int*) override { return dos_path_not_found; }
+  int create_new(std::string_view, int*) override { return dos_path_not_found; }
+  int read(int, void*, std::size_t, std::size_t*) override { return dos_path_not_found; }
+  int write(int, const void*, std::size_t, std::size_t*) override { return dos_path_not_found; }
+  int seek(int, std::uint64_t) override { return dos_path_not_found; }
+  int position(int, std::uint64_t*) override { return dos_path_not_found; }
+  int size(int, std::uint64_t*) override { return dos_path_not_found; }
+  int lock(int) override { return dos_path_not_found; }
+  int unlock(int) override { return dos_path_not_found; }
+  int sync(int) override { return dos_path_not_found; }
+  int close(int) override { return dos_path_not_found; }
+  int find(std::string_view, std::uint8_t*) override { return dos_path_not_found; }
+  std::string host_path(std::string_view) override { return {}; }
+};
+
+NoFileSystem no_files;
 FileSystem* installed = nullptr;
 
 void check(int error) {
@@ -13,13 +33,11 @@ void check(int error) {
 
 }  // namespace
 
-FileSystem& linux_file_system();
-
 void file_system_install(FileSystem* files) {
   installed = files;
 }
 FileSystem& file_system() {
-  return installed != nullptr ? *installed : linux_file_system();
+  return installed != nullptr ? *installed : no_files;
 }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
@@ -53,12 +71,6 @@ DosFile file_open(std::string_view name, FileMode mode) {
   DosFile file;
   check(file_try_open(name, mode, &file));
   return file;
-}
-
-DosFile file_create(std::string_view name) {
-  int handle = -1;
-  check(file_system().create(name, &handle));
-  return DosFile(handle);
 }
 
 std::size_t file_read(DosFile& file, void* buffer, std::size_t count) {

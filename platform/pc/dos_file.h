@@ -58,7 +58,8 @@ class FileSystem {
   virtual std::string host_path(std::string_view name) = 0;
 };
 
-// Installs the file service; nullptr puts back the Linux files.
+// Installs the file service (main installs the Linux files, platform/linux/file_system_linux.h);
+// nullptr puts back none: every operation fails with dos_path_not_found.
 void file_system_install(FileSystem* files);
 FileSystem& file_system();
 
@@ -88,7 +89,6 @@ int file_try_open(std::string_view name, FileMode mode, DosFile* file);
 int file_try_create_new(std::string_view name, DosFile* file);
 
 DosFile file_open(std::string_view name, FileMode mode);
-DosFile file_create(std::string_view name);
 // Reads up to count bytes; gives how many came (fewer only at the end of the file).
 std::size_t file_read(DosFile& file, void* buffer, std::size_t count);
 // Reads exactly count bytes; fewer is run-time error 100.

@@ -8,8 +8,6 @@
 
 namespace sonavex {
 
-std::unique_ptr<HostLine> linux_host_line_open(const LineTarget& target);
-
 namespace {
 
 constexpr int hook_interval_ms = 1000;
@@ -24,7 +22,7 @@ int stall_limit_ms = default_stall_limit_ms;
 }  // namespace
 
 std::unique_ptr<HostLine> host_line_open(const LineTarget& target) {
-  return opener ? opener(target) : linux_host_line_open(target);
+  return opener ? opener(target) : nullptr;
 }
 
 void host_line_set_opener(HostLineOpener replacement) {

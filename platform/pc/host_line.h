@@ -58,7 +58,8 @@ class HostLine {
 // Opens a line to target; nullptr when it cannot be opened.
 std::unique_ptr<HostLine> host_line_open(const LineTarget& target);
 
-// Replaces how lines are opened (tests); an empty opener puts back the Linux lines.
+// Sets how lines are opened: main sets the Linux lines (platform/linux/host_line_linux.h), tests
+// their own. With none, no line opens.
 using HostLineOpener = std::function<std::unique_ptr<HostLine>(const LineTarget&)>;
 void host_line_set_opener(HostLineOpener opener);
 
@@ -76,7 +77,7 @@ void host_line_hook_if_due();
 void host_line_set_stall_limit(int ms);
 int host_line_stall_limit();
 
-// The Linux lines, no hook, the default stall limit (tests).
+// No opener, no hook, the default stall limit (tests).
 void host_line_reset();
 
 }  // namespace sonavex

@@ -37,10 +37,6 @@ void keyboard_push(std::uint8_t ascii, std::uint8_t scan) {
   state.buffer.push_back({ascii, scan});
 }
 
-void keyboard_push_text(const char* text) {
-  for (; *text != '\0'; ++text) keyboard_push(static_cast<std::uint8_t>(*text), 0);
-}
-
 bool keyboard_key_waiting() {
   return state.scan_pending || !state.buffer.empty();
 }

@@ -12,7 +12,6 @@ constexpr int keyboard_buffer_keys = 64;
 void keyboard_reset();
 // Puts a key into the buffer (the terminal monitor and tests); a full buffer drops it.
 void keyboard_push(std::uint8_t ascii, std::uint8_t scan);
-void keyboard_push_text(const char* text);
 // True when a character is waiting (also the scan code half of an extended key).
 bool keyboard_key_waiting();
 // Takes the next character, 0 when none is waiting.

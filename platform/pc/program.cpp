@@ -26,9 +26,11 @@ struct ProgramState {
   std::vector<void (*)()> cleanups;
   std::vector<std::string> stderr_notes;
   bool stderr_allowed = true;
+  bool stderr_held = false;
 };
 
 ProgramState state;
+ProgramHost* host = nullptr;
 
 }  // namespace
 
@@ -86,8 +88,12 @@ bool program_env_set(const std::string& name) {
   return std::getenv(name.c_str()) != nullptr;
 }
 
+void program_install_host(ProgramHost* installed) {
+  host = installed;
+}
+
 bool program_input_is_terminal() {
-  return isatty(STDIN_FILENO) == 1;
+  return host != nullptr && host->input_is_terminal();
 }
 
 void program_set_child_hooks(std::function<void()> before, std::function<void()> after) {
@@ -100,48 +106,16 @@ void program_set_child_terminal(int fd) {
 }
 
 int program_run_child(const std::string& path, const std::vector<std::string>& args) {
-  if (path.empty()) return -1;
+  if (path.empty() || host == nullptr) return -1;
   if (state.before_child) state.before_child();
-  // As system() does: Ctrl-C at the child's prompt is the child's, not the door's.
-  struct sigaction ignore {
-  }, saved_int{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &saved_int);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  int result = -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    // The door's standard input and output may be the caller's line: the child is the sysop's
-    // and talks to the sysop's terminal.
-    if (state.child_terminal >= 0) {
-      for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(state.child_terminal, fd);
-    }
-    signal(SIGINT, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    // Nothing else of the door's goes with it: not an inherited caller's socket, not the data
-    // file of another operation.
-    closefrom(3);
-    execvp(path.c_str(), argv.data());
-    _exit(127);
-  }
-  if (pid > 0) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 127) result = WEXITSTATUS(status);
-  }
-  sigaction(SIGINT, &saved_int, nullptr);
+  int result = host->run_child(path, args, state.child_terminal);
   if (state.after_child) state.after_child();
   return result;
 }
 
 void program_note_for_stderr(std::string_view line) {
   if (!state.stderr_allowed) return;
-  if (monitor_active()) {
+  if (state.stderr_held) {
     state.stderr_notes.emplace_back(line);
   } else {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -150,6 +124,10 @@ void program_note_for_stderr(std::string_view line) {
 
 void program_set_stderr_allowed(bool allowed) {
   state.stderr_allowed = allowed;
+}
+
+void program_set_stderr_held(bool held) {
+  state.stderr_held = held;
 }
 
 void program_flush_stderr_notes() {
@@ -170,11 +148,10 @@ void run_cleanups() {
 
 }  // namespace
 
-int program_main(int argc, char** argv, int (*body)()) {
+int program_run(int argc, char** argv, int (*body)()) {
   std::vector<std::string> params;
   for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
   program_set_params(std::move(params));
-  signals_install();
   int code = 0;
   try {
     code = body();
@@ -187,7 +164,6 @@ int program_main(int argc, char** argv, int (*body)()) {
   program_run_exit_chain();
   run_cleanups();
   program_flush_stderr_notes();
-  signals_uninstall();
   return code;
 }
 

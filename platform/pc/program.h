@@ -37,6 +37,22 @@ std::string program_param(int index);
 std::string program_env(const std::string& name);
 bool program_env_set(const std::string& name);
 
+// What the program asks of the operating system. main installs the Linux one
+// (platform/linux/program_linux.h); without one standard input is no terminal and no child
+// program starts.
+class ProgramHost {
+ public:
+  virtual ~ProgramHost() = default;
+  virtual bool input_is_terminal() = 0;
+  // Runs path with args and waits for it, its standard input, output and error on terminal (-1:
+  // the program's own). Gives its exit code, -1 when it could not be started.
+  virtual int run_child(const std::string& path, const std::vector<std::string>& args,
+                        int terminal) = 0;
+};
+
+// Installs the host used by the program_ operations; nullptr: none.
+void program_install_host(ProgramHost* host);
+
 // True when standard input is a terminal (false for a pipe, a file or a socket).
 bool program_input_is_terminal();
 
@@ -55,17 +71,20 @@ void program_set_child_terminal(int fd);
 // is the caller's line).
 void program_note_for_stderr(std::string_view line);
 void program_set_stderr_allowed(bool allowed);
-// Writes the lines held back for after the monitor (program_main does it after the cleanups).
+// Whether a terminal monitor owns the terminal, so that notes wait (the monitor says so).
+void program_set_stderr_held(bool held);
+// Writes the lines held back for after the monitor (program_run does it after the cleanups).
 void program_flush_stderr_notes();
 
-// Procedures run by program_main after the exit chain, last chance to put the terminal back.
+// Procedures run by program_run after the exit chain, last chance to put the terminal back.
 void program_add_cleanup(void (*cleanup)());
 
-// The body of a thin main: installs the Linux platform, runs body, and turns every end into the
-// process exit code (ProgramEnd, a normal return of 0, or an unexpected exception as code 217).
-int program_main(int argc, char** argv, int (*body)());
+// The body of a thin main, once the platform is installed: takes the parameters, runs body, and
+// turns every end into the process exit code (ProgramEnd, a normal return of 0, or an unexpected
+// exception as code 217) after the exit chain, the cleanups and the held notes.
+int program_run(int argc, char** argv, int (*body)());
 
-// Resets the module (tests): parameters, exit chain and cleanups.
+// Resets the module (tests): parameters, exit chain and cleanups; the host stays.
 void program_reset();
 
 }  // namespace sonavex

@@ -52,10 +52,30 @@ TEST(ProgramTest, ParametersCountFromOne) {
   program_reset();
 }
 
-TEST(ProgramTest, ChildProgramsGiveTheirExitCode) {
-  EXPECT_EQ(program_run_child("/bin/sh", {"-c", "exit 3"}), 3);
-  EXPECT_EQ(program_run_child("/nonexistent/shell", {}), -1);
-  EXPECT_EQ(program_run_child("", {}), -1);
+// Without a host the program has no terminal and starts nothing, and the hooks do not run.
+TEST(ProgramTest, WithoutAHostNoChildStarts) {
+  program_install_host(nullptr);
+  int hooks = 0;
+  program_set_child_hooks([&] { ++hooks; }, [&] { ++hooks; });
+  EXPECT_EQ(program_run_child("/bin/sh", {"-c", "exit 3"}), -1);
+  EXPECT_FALSE(program_input_is_terminal());
+  EXPECT_EQ(hooks, 0);
+  program_reset();
+}
+
+// A note waits while a monitor holds the terminal and comes out when the notes are flushed.
+TEST(ProgramTest, HeldNotesWaitForTheFlush) {
+  testing::internal::CaptureStderr();
+  program_set_stderr_held(true);
+  program_note_for_stderr("Carrier lost");
+  std::string during = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  program_set_stderr_held(false);
+  program_flush_stderr_notes();
+  std::string after = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(during, "");
+  EXPECT_EQ(after, "Carrier lost\n");
+  program_reset();
 }
 
 }  // namespace

@@ -56,10 +56,6 @@ void video_reset(VideoHardware hardware) {
   video_set_mode(is_mono_hardware(hardware) ? video_mode_mono_text : video_mode_color_text);
 }
 
-VideoHardware video_hardware() {
-  return state.hardware;
-}
-
 std::uint8_t* video_ram(std::uint16_t segment) {
   if (segment == segment_mono) return state.mono_page.data();
   if (segment == segment_color) return state.color_page.data();

@@ -21,7 +21,6 @@ constexpr int video_mode_mono_text = 7;   // 80 x 25 monochrome text
 
 // Starts the video as the hardware comes up: its text mode, 25 rows, cursor at 0,0, cleared.
 void video_reset(VideoHardware hardware = VideoHardware::vga_color);
-VideoHardware video_hardware();
 
 // The 32 KiB text page area at segment (B000h or B800h); other segments give nullptr.
 std::uint8_t* video_ram(std::uint16_t segment);

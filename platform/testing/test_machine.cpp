@@ -4,6 +4,7 @@
 
 #include "platform/com_ports.h"
 #include "platform/fossil_driver.h"
+#include "platform/linux/program_linux.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/sysop_socket.h"
 #include "platform/pc/crt.h"
@@ -111,6 +112,7 @@ TestMachine::~TestMachine() {
   clock_set_delay_watch(nullptr);
   speaker_install(nullptr);
   host_line_reset();
+  program_install_host(nullptr);
   events_reset();
   if (current == this) current = nullptr;
 }
@@ -142,6 +144,8 @@ void TestMachine::reset() {
   });
   events_reset();
   program_reset();
+  // Child programs are real: the shell tests run an interpreter.
+  program_install_host(&program_linux_host());
   signals_reset();
   video_reset(VideoHardware::vga_color);
   crt_reset();

@@ -1,17 +1,11 @@
 #include "platform/pc/program.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <utility>
 
-#include "platform/linux/monitor.h"
-#include "platform/linux/signals.h"
 #include "platform/pc/crt.h"
 
 namespace sonavex {

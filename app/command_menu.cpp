@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/crt.h"
+#include "platform/pc/crt.h"
 #include "session/door_input.h"
 #include "session/door_output.h"
 #include "setup/door_info.h"

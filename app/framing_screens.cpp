@@ -8,7 +8,7 @@
 #include "app/block_letters.h"
 #include "app/picture.h"
 #include "app/screen_helpers.h"
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 #include "session/door_input.h"
 #include "session/door_output.h"
 #include "setup/door_info.h"

@@ -7,7 +7,7 @@
 
 #include "console/local_ansi.h"
 #include "console/music.h"
-#include "platform/crt.h"
+#include "platform/pc/crt.h"
 #include "platform/testing/test_machine.h"
 #include "platform/testing/vterm_screen.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/testing/review_fixture.h"
-#include "platform/event_log.h"
+#include "platform/linux/event_log.h"
 
 namespace sonavex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/program.h"
+#include "platform/pc/program.h"
 
 namespace sonavex {
 namespace {

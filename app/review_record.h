@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/fixed_string.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/fixed_string.h"
 
 namespace sonavex {
 

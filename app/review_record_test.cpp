@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/testing/review_fixture.h"
+#include "platform/linux/file_system_linux.h"
 
 namespace sonavex {
 namespace {
@@ -279,7 +280,7 @@ TEST_F(ReviewRecordTest, ReadOnlyFileOnLinuxIsReadButNotAppendedTo) {
       std::filesystem::remove_all(dir);
     }
   } restore{std::filesystem::current_path(), dir, &machine.files};
-  file_system_install(nullptr);
+  file_system_install(&file_system_linux());
   std::filesystem::current_path(dir);
   {
     std::ofstream out("sonavex.dat", std::ios::binary);

@@ -18,11 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/com_ports.h"
-#include "platform/crt.h"
-#include "platform/events.h"
-#include "platform/line_bridge.h"
-#include "platform/video.h"
+#include "platform/pc/com_ports.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/events.h"
+#include "platform/pc/line_bridge.h"
+#include "platform/pc/video.h"
+#include "platform/linux/platform_linux.h"
 #include "serial/fossil.h"
 #include "serial/serial_port.h"
 #include "serial/uart.h"
@@ -177,6 +178,7 @@ Figure best_of(int runs, Measure measure) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   signal(SIGPIPE, SIG_IGN);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   std::vector<std::string> lines;

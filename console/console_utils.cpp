@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/crt.h"
-#include "platform/video.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/video.h"
 
 namespace sonavex {
 namespace {

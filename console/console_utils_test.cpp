@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/crt.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/video.h"
 #include "platform/testing/test_machine.h"
-#include "platform/video.h"
 
 namespace sonavex {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/music.h"
-#include "platform/crt.h"
+#include "platform/pc/crt.h"
 
 namespace sonavex {
 namespace {

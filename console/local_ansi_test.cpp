@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/music.h"
-#include "platform/crt.h"
+#include "platform/pc/crt.h"
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/speaker.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/speaker.h"
 
 namespace sonavex {
 namespace {

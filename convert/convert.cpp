@@ -1,10 +1,10 @@
 #include "convert/convert.h"
 
 #include "app/review_record.h"
-#include "platform/cp437.h"
-#include "platform/event_log.h"
-#include "platform/program.h"
-#include "platform/text_file.h"
+#include "platform/pc/cp437.h"
+#include "platform/linux/event_log.h"
+#include "platform/pc/program.h"
+#include "platform/pc/text_file.h"
 
 namespace sonavex {
 namespace {

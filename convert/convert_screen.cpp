@@ -4,10 +4,10 @@
 
 #include "console/console_utils.h"
 #include "convert/convert.h"
-#include "platform/crt.h"
-#include "platform/local_line.h"
-#include "platform/program.h"
-#include "platform/signals.h"
+#include "platform/linux/local_line.h"
+#include "platform/linux/signals.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
 
 namespace sonavex {
 namespace {

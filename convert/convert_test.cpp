@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/review_record.h"
-#include "platform/event_log.h"
-#include "platform/keyboard.h"
-#include "platform/signals.h"
+#include "platform/linux/event_log.h"
+#include "platform/pc/keyboard.h"
+#include "platform/linux/signals.h"
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cp437_utf8.h"
-#include "platform/telnet.h"
+#include "platform/pc/cp437_utf8.h"
+#include "platform/linux/telnet.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 // sonavex-convert: brings the reviews of a version-1 data file into sonavex.dat.
 
 #include "convert/convert.h"
-#include "platform/crt.h"
-#include "platform/event_log.h"
-#include "platform/program.h"
-#include "platform/terminal_monitor.h"
-#include "platform/video.h"
+#include "platform/linux/event_log.h"
+#include "platform/linux/monitor.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
+#include "platform/pc/video.h"
 
 namespace {
 
@@ -30,5 +32,6 @@ int convert_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, convert_body);
 }

@@ -1,11 +1,13 @@
 // sonavex: the door program.
 
 #include "app/door_program.h"
-#include "platform/host_line.h"
-#include "platform/program.h"
-#include "platform/speaker_linux.h"
-#include "platform/terminal_monitor.h"
-#include "platform/video.h"
+#include "platform/linux/host_line_linux.h"
+#include "platform/linux/monitor.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
+#include "platform/linux/speaker_linux.h"
+#include "platform/pc/program.h"
+#include "platform/pc/video.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ int door_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   // Before the door opens anything of its own: a drop file's handle must be one the BBS passed.
   sonavex::host_line_note_inherited();
   return sonavex::program_main(argc, argv, door_body);

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/program.h"
-#include "platform/sysop_client.h"
+#include "monitor/sysop_client.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
+#include "platform/pc/program.h"
 
 namespace {
 
@@ -40,5 +42,6 @@ int monitor_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, monitor_body);
 }

@@ -2,10 +2,12 @@
 
 #include <iostream>
 
-#include "platform/crt.h"
-#include "platform/event_log.h"
-#include "platform/program.h"
-#include "platform/video.h"
+#include "platform/linux/event_log.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
+#include "platform/pc/video.h"
 #include "reviews/reviews_tool.h"
 
 namespace {
@@ -28,5 +30,6 @@ int reviews_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, reviews_body);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/review_record.h"
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 
 namespace sonavex {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/cp437.h"
-#include "platform/cp437_utf8.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/cp437_utf8.h"
 
 namespace sonavex {
 namespace {
@@ -76,7 +76,7 @@ std::string review_text_from_utf8(std::string_view utf8) {
     }
     at += length;
     // The PC's glyphs for the control codes (a smiley for 01h) give control bytes too.
-    const int byte = code < 0x80 ? static_cast<int>(code) : cp437_from_unicode(code);
+    const int byte = cp437_text_byte(code);
     out.push_back(
         byte < 0 || is_control(static_cast<std::uint8_t>(byte)) ? '.' : static_cast<char>(byte));
   }

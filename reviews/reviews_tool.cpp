@@ -5,8 +5,8 @@
 #include <iterator>
 #include <ostream>
 
-#include "platform/event_log.h"
-#include "platform/text_file.h"
+#include "platform/linux/event_log.h"
+#include "platform/pc/text_file.h"
 #include "reviews/review_csv.h"
 #include "reviews/review_import.h"
 #include "reviews/review_json.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/com_ports.h"
-#include "platform/line_bridge.h"
+#include "platform/pc/com_ports.h"
+#include "platform/pc/line_bridge.h"
 #include "serial/send_room.h"
 
 namespace sonavex {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/com_ports.h"
-#include "platform/events.h"
-#include "platform/line_bridge.h"
+#include "platform/pc/com_ports.h"
+#include "platform/pc/events.h"
+#include "platform/pc/line_bridge.h"
 #include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
 

@@ -11,11 +11,12 @@
 
 #include <string>
 
-#include "platform/com_ports.h"
-#include "platform/events.h"
-#include "platform/host_line.h"
-#include "platform/line_bridge.h"
-#include "platform/signals.h"
+#include "platform/pc/com_ports.h"
+#include "platform/pc/events.h"
+#include "platform/pc/host_line.h"
+#include "platform/pc/line_bridge.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/platform_linux.h"
 #include "serial/fossil.h"
 #include "serial/serial_port.h"
 #include "serial/uart.h"
@@ -60,6 +61,7 @@ class SerialLinesTest : public ::testing::TestWithParam<Case> {
     line_bridge_close_all();
     com_reset();
     host_line_reset();
+    platform_linux_install();
     events_reset();
     signals_reset();
     uart_reset_tables();

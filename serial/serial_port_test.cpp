@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/events.h"
-#include "platform/line_bridge.h"
+#include "platform/pc/events.h"
+#include "platform/pc/line_bridge.h"
 #include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
 #include "serial/fossil.h"

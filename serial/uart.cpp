@@ -5,8 +5,8 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/com_ports.h"
-#include "platform/line_bridge.h"
+#include "platform/pc/com_ports.h"
+#include "platform/pc/line_bridge.h"
 #include "serial/send_room.h"
 
 namespace sonavex {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/crt.h"
-#include "platform/program.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
 #include "serial/serial_port.h"
 #include "session/door_input.h"
 #include "session/door_output.h"

@@ -4,10 +4,10 @@
 #include <array>
 #include <deque>
 
-#include "platform/clock.h"
-#include "platform/crt.h"
-#include "platform/events.h"
-#include "platform/keyboard.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
 #include "serial/serial_port.h"
 #include "session/door_output.h"
 #include "session/door_status.h"

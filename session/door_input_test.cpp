@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/events.h"
-#include "platform/keyboard.h"
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
 #include "session/door_time.h"
 #include "session/testing/session_fixture.h"
 

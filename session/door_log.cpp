@@ -3,10 +3,10 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/dos_file.h"
-#include "platform/event_log.h"
-#include "platform/line_kind.h"
-#include "platform/program.h"
+#include "platform/pc/dos_file.h"
+#include "platform/linux/event_log.h"
+#include "platform/linux/line_kind.h"
+#include "platform/pc/program.h"
 #include "session/door_start.h"
 #include "setup/door_info.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/local_ansi.h"
-#include "platform/crt.h"
+#include "platform/pc/crt.h"
 #include "serial/serial_port.h"
 #include "session/door_paging.h"
 #include "setup/door_info.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/crt.h"
+#include "platform/pc/crt.h"
 #include "session/testing/session_fixture.h"
 
 namespace sonavex {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/host_line.h"
+#include "platform/pc/host_line.h"
 
 namespace sonavex {
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/event_log.h"
-#include "platform/host_line.h"
-#include "platform/program.h"
-#include "platform/signals.h"
-#include "platform/video.h"
+#include "platform/pc/clock.h"
+#include "platform/linux/event_log.h"
+#include "platform/pc/host_line.h"
+#include "platform/pc/program.h"
+#include "platform/linux/signals.h"
+#include "platform/pc/video.h"
 #include "session/door_input.h"
 #include "session/door_log.h"
 #include "session/door_status.h"

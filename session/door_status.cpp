@@ -5,12 +5,12 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/clock.h"
-#include "platform/crt.h"
-#include "platform/events.h"
-#include "platform/fixed_string.h"
-#include "platform/keyboard.h"
-#include "platform/terminal_monitor.h"
+#include "platform/linux/monitor.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/events.h"
+#include "platform/pc/fixed_string.h"
+#include "platform/pc/keyboard.h"
 #include "session/door_chat.h"
 #include "session/door_output.h"
 #include "session/door_start.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/video.h"
+#include "platform/pc/video.h"
 #include "session/door_input.h"
 #include "session/testing/session_fixture.h"
 

@@ -1,9 +1,9 @@
 #include "session/door_time.h"
 
 #include "console/console_utils.h"
-#include "platform/crt.h"
-#include "platform/program.h"
-#include "platform/signals.h"
+#include "platform/linux/signals.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
 #include "serial/serial_port.h"
 #include "session/door_log.h"
 #include "session/door_output.h"

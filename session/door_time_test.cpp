@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 #include "session/door_input.h"
 #include "session/door_status.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/program.h"
+#include "platform/pc/program.h"
 #include "setup/door_info.h"
 
 namespace sonavex {

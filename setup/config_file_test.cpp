@@ -1,6 +1,6 @@
 #include "setup/config_file.h"
 
-#include "platform/program.h"
+#include "platform/pc/program.h"
 #include "platform/testing/test_machine.h"
 #include "setup/testing/setup_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/fixed_string.h"
-#include "platform/host_line.h"
+#include "platform/pc/fixed_string.h"
+#include "platform/pc/host_line.h"
 
 namespace sonavex {
 

@@ -6,10 +6,10 @@
 #include <array>
 
 #include "console/console_utils.h"
-#include "platform/cp437.h"
-#include "platform/crt.h"
-#include "platform/program.h"
-#include "platform/text_file.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
+#include "platform/pc/text_file.h"
 #include "setup/config_file.h"
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos_file.h"
-#include "platform/program.h"
+#include "platform/linux/file_system_linux.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/program.h"
 #include "setup/testing/setup_fixture.h"
 
 namespace sonavex {
@@ -298,7 +299,7 @@ class DropFileOnLinuxTest : public SetupTest {
   DropFileOnLinuxTest() {
     char pattern[] = "/tmp/sonavex-drop-XXXXXX";
     dir_ = mkdtemp(pattern);
-    file_system_install(nullptr);
+    file_system_install(&file_system_linux());
   }
   ~DropFileOnLinuxTest() override {
     file_system_install(&machine.files);

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/crt.h"
-#include "platform/local_line.h"
-#include "platform/program.h"
+#include "platform/linux/local_line.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 #include "setup/logons.h"

@@ -2,9 +2,9 @@
 
 #include "setup/logons.h"
 
-#include "platform/keyboard.h"
-#include "platform/program.h"
-#include "platform/signals.h"
+#include "platform/linux/signals.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/program.h"
 #include "setup/testing/setup_fixture.h"
 
 namespace sonavex {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 

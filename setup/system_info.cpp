@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/clock.h"
-#include "platform/crt.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/crt.h"
 #include "setup/door_info.h"
 
 namespace sonavex {

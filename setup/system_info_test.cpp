@@ -2,8 +2,8 @@
 
 #include "setup/system_info.h"
 
-#include "platform/crt.h"
-#include "platform/program.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
 #include "setup/testing/setup_fixture.h"
 
 namespace sonavex {

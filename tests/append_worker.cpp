@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/review_record.h"
-#include "platform/program.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
+#include "platform/pc/program.h"
 #include "tests/append_content.h"
 
 namespace {
@@ -33,5 +35,6 @@ int worker_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, worker_body);
 }

@@ -6,13 +6,15 @@
 
 #include <string>
 
-#include "platform/crt.h"
-#include "platform/events.h"
-#include "platform/keyboard.h"
-#include "platform/program.h"
-#include "platform/signals.h"
-#include "platform/terminal_monitor.h"
-#include "platform/video.h"
+#include "platform/linux/monitor.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
+#include "platform/linux/signals.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/program.h"
+#include "platform/pc/video.h"
 
 namespace sonavex {
 namespace {
@@ -82,5 +84,6 @@ int demo_body() {
 }  // namespace sonavex
 
 int main(int argc, char** argv) {
+  sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, sonavex::demo_body);
 }

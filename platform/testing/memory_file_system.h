@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_file.h"
+#include "platform/pc/dos_file.h"
 
 namespace sonavex {
 

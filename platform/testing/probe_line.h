@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host_line.h"
+#include "platform/pc/host_line.h"
 
 namespace sonavex {
 

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-#include "platform/com_ports.h"
-#include "platform/crt.h"
-#include "platform/dos_file.h"
-#include "platform/event_log.h"
-#include "platform/events.h"
-#include "platform/keyboard.h"
-#include "platform/line_bridge.h"
-#include "platform/program.h"
-#include "platform/signals.h"
-#include "platform/sysop_socket.h"
-#include "platform/video.h"
+#include "platform/pc/com_ports.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/dos_file.h"
+#include "platform/linux/event_log.h"
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/line_bridge.h"
+#include "platform/pc/program.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/sysop_socket.h"
+#include "platform/pc/video.h"
+#include "platform/linux/program_linux.h"
 
 namespace sonavex {
 namespace {
@@ -112,6 +113,7 @@ TestMachine::~TestMachine() {
   clock_set_delay_watch(nullptr);
   speaker_install(nullptr);
   host_line_reset();
+  program_install_host(nullptr);
   events_reset();
   if (current == this) current = nullptr;
 }
@@ -137,6 +139,7 @@ void TestMachine::reset() {
   clock_set_delay_watch(nullptr);
   speaker_install(&services_->speaker);
   host_line_reset();
+  host_line_set_end_check(signals_end_asked);
   host_line_set_opener([this](const LineTarget& target) -> std::unique_ptr<HostLine> {
     ++line.opens;
     line.targets.push_back(target);
@@ -144,6 +147,8 @@ void TestMachine::reset() {
   });
   events_reset();
   program_reset();
+  // Child programs are real: the shell tests run an interpreter.
+  program_install_host(&program_linux_host());
   signals_reset();
   video_reset(VideoHardware::vga_color);
   crt_reset();
@@ -153,6 +158,7 @@ void TestMachine::reset() {
   sysop_socket_allow(false);
   event_log_reset();
   event_log_keep_in_memory(true);
+  program_set_logger(event_log_write);
 }
 
 void TestMachine::caller(std::string_view bytes, int after_ms) {

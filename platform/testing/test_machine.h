@@ -1,6 +1,7 @@
 #pragma once
 // The test machine: the PC model with files in memory, a manual clock (waits and delays advance
-// it at once), a scripted keyboard and caller line, a recording speaker, and no terminal.
+// it at once), a scripted keyboard and caller line, a recording speaker, no terminal, and real
+// child programs.
 //
 // Script: each step is released when the door waits for input with nothing left unread, after
 // its delay has passed on the manual clock. A step that is a text arrives all at once.
@@ -13,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/host_line.h"
-#include "platform/speaker.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/host_line.h"
+#include "platform/pc/speaker.h"
 #include "platform/testing/memory_file_system.h"
 
 namespace sonavex {

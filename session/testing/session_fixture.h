@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/crt.h"
+#include "platform/pc/crt.h"
 #include "platform/testing/test_machine.h"
 #include "platform/testing/vterm_screen.h"
 #include "serial/fossil.h"

@@ -1,0 +1,222 @@
+#include "monitor/sysop_client.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/pc/cp437.h"
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/sysop_socket.h"
+#include "platform/linux/monitor.h"
+#include "platform/pc/video.h"
+
+namespace sonavex {
+namespace {
+
+constexpr std::uint8_t detach_key = 0x1D;  // Ctrl-], as telnet has it
+
+// The door's side of the connection: frames in, keys out.
+class DoorConnection : public EventSource {
+ public:
+  int fd = -1;
+  std::vector<std::uint8_t> input;
+  bool ended = false;
+  bool screen_seen = false;
+  std::string refusal;
+
+  int event_fd() const override { return fd; }
+  void after_wait(bool ready) override {
+    if (!ready) return;
+    std::uint8_t buffer[8192];
+    for (;;) {
+      ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got > 0) {
+        input.insert(input.end(), buffer, buffer + got);
+        continue;
+      }
+      if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
+      break;
+    }
+    take_frames();
+  }
+
+  void send_key(std::uint8_t ascii, std::uint8_t scan) {
+    std::uint8_t frame[3] = {sysop_frame_key, ascii, scan};
+    if (send(fd, frame, sizeof frame, MSG_NOSIGNAL) != 3) ended = true;
+  }
+
+ private:
+  void take_frames() {
+    std::size_t at = 0;
+    while (at < input.size()) {
+      std::size_t used = take_frame(input.data() + at, input.size() - at);
+      if (used == 0) break;
+      at += used;
+    }
+    input.erase(input.begin(), input.begin() + static_cast<long>(at));
+  }
+
+  // One frame from data, or 0 while it is incomplete.
+  std::size_t take_frame(const std::uint8_t* data, std::size_t size) {
+    if (data[0] == sysop_frame_text) {
+      if (size < 2 || size < 2u + data[1]) return 0;
+      refusal.assign(reinterpret_cast<const char*>(data + 2), data[1]);
+      ended = true;
+      return 2u + data[1];
+    }
+    if (data[0] != sysop_frame_screen) {
+      ended = true;  // not a door speaking
+      return size;
+    }
+    if (size < sysop_screen_header) return 0;
+    const int rows = data[1];
+    const std::size_t length =
+        sysop_screen_header + static_cast<std::size_t>(rows) * video_columns * 2;
+    if (size < length) return 0;
+    show_screen(rows, data[2], data[3], data[4] != 0, data + sysop_screen_header);
+    screen_seen = true;
+    return length;
+  }
+
+  static void show_screen(int rows, int cursor_row, int cursor_column, bool cursor_visible,
+                          const std::uint8_t* cells) {
+    if (rows != video_rows()) {
+      video_set_mode(video_mode_color_text);
+      if (rows > 25) video_load_8x8_font();
+    }
+    const int shown = rows < video_rows() ? rows : video_rows();
+    std::memcpy(video_cell(0, 0), cells, static_cast<std::size_t>(shown) * video_columns * 2);
+    video_set_cursor(cursor_row, cursor_column);
+    if (cursor_visible) {
+      video_set_cursor_shape(static_cast<std::uint8_t>(video_font_height() - 2),
+                             static_cast<std::uint8_t>(video_font_height() - 1));
+    } else {
+      video_set_cursor_shape(0x20, 0);
+    }
+  }
+};
+
+int connect_to(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// Only a listener of this user's (or root's) is a door to attach to: anyone else's socket at
+// that path could feed this terminal anything and read every key typed into it.
+bool peer_allowed(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+  return peer.uid == geteuid() || peer.uid == 0;
+}
+
+// A text from outside, printed on this terminal: control characters become '.', so it can
+// carry no escape sequence to the terminal.
+std::string shown(const std::string& text) {
+  return cp437_printable(text);
+}
+
+// The first frame tells whether the door took the monitor; waited for before the terminal is
+// taken over, so a refusal is printed on a terminal in its normal state.
+bool wait_for_first_frame(DoorConnection& door) {
+  for (int i = 0; i < 50 && !door.screen_seen && !door.ended; ++i) events_wait(100);
+  return door.screen_seen;
+}
+
+void forward_keys(DoorConnection& door, bool* detach) {
+  while (keyboard_key_waiting() && !door.ended) {
+    std::uint8_t ascii = keyboard_read_char();
+    std::uint8_t scan = 0;
+    if (ascii == 0) scan = keyboard_read_char();
+    if (ascii == detach_key) {
+      *detach = true;
+      return;
+    }
+    door.send_key(ascii, scan);
+  }
+}
+
+}  // namespace
+
+std::string sysop_client_socket_path(const std::string& argument) {
+  if (!argument.empty() && argument.size() <= 3 &&
+      argument.find_first_not_of("0123456789") == std::string::npos) {
+    return "sonavex-node" + std::to_string(std::stoi(argument)) + ".sock";
+  }
+  return argument;
+}
+
+int sysop_client_run(const std::string& path) {
+  video_reset();
+  DoorConnection door;
+  door.fd = connect_to(path);
+  if (door.fd < 0) {
+    std::fprintf(stderr, "sonavex-monitor: cannot reach %s: %s\n", shown(path).c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  if (!peer_allowed(door.fd)) {
+    std::fprintf(stderr, "sonavex-monitor: %s is not a door of this user's: not attached\n",
+                 shown(path).c_str());
+    close(door.fd);
+    return 1;
+  }
+  events_add(&door);
+  if (!wait_for_first_frame(door)) {
+    std::fprintf(stderr, "sonavex-monitor: %s\n",
+                 door.refusal.empty() ? "the door did not answer" : shown(door.refusal).c_str());
+    events_remove(&door);
+    close(door.fd);
+    return 1;
+  }
+  if (!monitor_open()) {
+    std::fprintf(stderr, "sonavex-monitor: needs a terminal\n");
+    return 1;
+  }
+  monitor_activate();
+  if (!monitor_active()) {
+    std::fprintf(stderr, "sonavex-monitor: cannot use this terminal (TERM=%s)\n",
+                 shown(getenv("TERM") != nullptr ? getenv("TERM") : "").c_str());
+    monitor_close();
+    return 1;
+  }
+  bool detach = false;
+  while (!door.ended && !detach && !signals_terminate_seen() && !signals_hangup_seen()) {
+    events_wait(1000);
+    forward_keys(door, &detach);
+  }
+  monitor_close();
+  events_remove(&door);
+  close(door.fd);
+  if (!door.refusal.empty()) {
+    std::fprintf(stderr, "sonavex-monitor: %s\n", shown(door.refusal).c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "sonavex-monitor: %s\n",
+               detach ? "detached; the door goes on" : "the door has ended");
+  return 0;
+}
+
+}  // namespace sonavex

@@ -1,0 +1,163 @@
+#include "platform/linux/event_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "platform/pc/cp437_utf8.h"
+
+namespace sonavex {
+namespace {
+
+constexpr std::size_t max_held_lines = 200;
+
+void complain_on_stderr(const std::string& message) {
+  std::string line = message + "\n";
+  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+  (void)ignored;
+}
+
+struct EventLog {
+  std::string path;
+  std::string program;
+  int node = 1;
+  int fd = -1;
+  bool failed = false;
+  bool holding = false;
+  bool in_memory = false;
+  std::vector<std::string> memory;
+  std::vector<std::pair<std::string, std::string>> held;  // stamp and text
+  EventLogComplaint complaint = complain_on_stderr;
+};
+
+EventLog state;
+
+void fail(const char* what) {
+  int error = errno;
+  state.failed = true;
+  if (state.fd >= 0) close(state.fd);
+  state.fd = -1;
+  if (state.complaint) {
+    state.complaint("Sonavex: cannot " + std::string(what) + " the log " + state.path + ": " +
+                    std::strerror(error) + "; going on without it");
+  }
+}
+
+std::string stamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+void append_line(const std::string& when, const std::string& text) {
+  if (state.path.empty() || state.failed) return;
+  if (state.in_memory) {
+    state.memory.push_back(text);
+    return;
+  }
+  if (state.fd < 0) {
+    state.fd = open(state.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (state.fd < 0) {
+      fail("open");
+      return;
+    }
+  }
+  std::string clean;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    clean += (byte < 32 || byte == 127) ? '.' : c;
+  }
+  std::string line = when + " node " + std::to_string(state.node) + " " + state.program + ": ";
+  cp437_append_utf8(reinterpret_cast<const std::uint8_t*>(clean.data()), clean.size(), line);
+  line += '\n';
+  // One write of the whole line: O_APPEND places it at the end atomically for a regular file.
+  ssize_t written;
+  do {
+    written = ::write(state.fd, line.data(), line.size());
+  } while (written < 0 && errno == EINTR);
+  if (written < 0) {
+    fail("write");
+  } else if (static_cast<std::size_t>(written) != line.size()) {
+    errno = ENOSPC;
+    fail("write");
+  }
+}
+
+}  // namespace
+
+void event_log_open(const std::string& path, const std::string& program) {
+  event_log_close();
+  state.path = path;
+  state.program = program;
+  state.failed = false;
+  state.holding = false;
+  std::vector<std::pair<std::string, std::string>> held = std::move(state.held);
+  state.held.clear();
+  for (const auto& [when, text] : held) append_line(when, text);
+}
+
+void event_log_hold(const std::string& program) {
+  event_log_close();
+  state.path.clear();
+  state.program = program;
+  state.failed = false;
+  state.holding = true;
+}
+
+bool event_log_holding() {
+  return state.holding;
+}
+
+void event_log_set_node(int node) {
+  state.node = node;
+}
+
+void event_log_write(const std::string& text) {
+  if (state.holding) {
+    // Only start-up runs before the log is named: a few lines, bounded all the same.
+    if (state.held.size() < max_held_lines) state.held.emplace_back(stamp(), text);
+    return;
+  }
+  append_line(stamp(), text);
+}
+
+void event_log_close() {
+  if (state.fd >= 0) close(state.fd);
+  state.fd = -1;
+}
+
+bool event_log_active() {
+  return !state.path.empty() && !state.failed;
+}
+
+const std::string& event_log_path() {
+  return state.path;
+}
+
+void event_log_set_complaint(EventLogComplaint complaint) {
+  state.complaint = std::move(complaint);
+}
+
+void event_log_keep_in_memory(bool keep) {
+  state.in_memory = keep;
+}
+
+const std::vector<std::string>& event_log_memory() {
+  return state.memory;
+}
+
+void event_log_reset() {
+  event_log_close();
+  state = EventLog{};
+}
+
+}  // namespace sonavex

@@ -1,0 +1,122 @@
+// The event log on a real file: lines held until the log is named, a log that cannot be written.
+
+#include "platform/linux/event_log.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sonavex {
+namespace {
+
+class EventLogTest : public ::testing::Test {
+ protected:
+  EventLogTest() {
+    event_log_reset();
+    char name[] = "/tmp/sonavex-log-XXXXXX";
+    directory_ = mkdtemp(name);
+    path_ = directory_ + "/events.log";
+  }
+  ~EventLogTest() override {
+    event_log_reset();
+    unlink(path_.c_str());
+    rmdir(directory_.c_str());
+  }
+
+  // The lines of the file without their date and time.
+  std::vector<std::string> lines() {
+    std::ifstream in(path_);
+    std::vector<std::string> result;
+    const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (.*)$)");
+    for (std::string line; std::getline(in, line);) {
+      std::smatch match;
+      EXPECT_TRUE(std::regex_match(line, match, stamp)) << line;
+      result.push_back(match[1]);
+    }
+    return result;
+  }
+
+  std::string directory_;
+  std::string path_;
+};
+
+TEST_F(EventLogTest, HeldLinesReachTheFileNamedLaterInOrder) {
+  event_log_hold("sonavex");
+  event_log_write("ERROR: Invalid parameter");
+  event_log_write("second");
+  EXPECT_TRUE(event_log_holding());
+  EXPECT_EQ(access(path_.c_str(), F_OK), -1) << "nothing is written while held";
+  event_log_set_node(4);
+  event_log_open(path_, "sonavex");
+  event_log_write("third\x01");
+  EXPECT_EQ(lines(),
+            (std::vector<std::string>{"node 4 sonavex: ERROR: Invalid parameter",
+                                      "node 4 sonavex: second", "node 4 sonavex: third."}));
+}
+
+TEST_F(EventLogTest, OffDropsWhatWasHeld) {
+  event_log_hold("sonavex");
+  event_log_write("held");
+  event_log_open("", "sonavex");
+  event_log_write("after");
+  EXPECT_FALSE(event_log_active());
+  EXPECT_EQ(access(path_.c_str(), F_OK), -1);
+}
+
+TEST_F(EventLogTest, ALogThatCannotBeOpenedIsComplainedAboutOnce) {
+  std::vector<std::string> complaints;
+  event_log_set_complaint([&](const std::string& message) { complaints.push_back(message); });
+  const std::string bad = directory_ + "/missing/events.log";
+  event_log_open(bad, "sonavex");
+  event_log_write("one");
+  event_log_write("two");
+  ASSERT_EQ(complaints.size(), 1u);
+  EXPECT_EQ(complaints[0], "Sonavex: cannot open the log " + bad +
+                               ": No such file or directory; going on without it");
+  EXPECT_FALSE(event_log_active());
+}
+
+TEST_F(EventLogTest, CodePage437LettersBecomeUtf8AndEscapesDots) {
+  event_log_open(path_, "sonavex");
+  event_log_set_node(3);
+  event_log_write("caller Evil\x1b[2JUser\x1b]0;PWNED\x07 \x84" "ber");
+  EXPECT_EQ(lines(), std::vector<std::string>{"node 3 sonavex: caller Evil.[2JUser.]0;PWNED. "
+                                              "\xc3\xa4" "ber"});
+}
+
+// Each line is one O_APPEND write: nodes appending at once never split or lose a line.
+TEST_F(EventLogTest, NodesAppendingAtOnceNeverSplitALine) {
+  constexpr int kNodes = 6, kLines = 400;
+  std::vector<pid_t> children;
+  for (int node = 1; node <= kNodes; ++node) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      event_log_open(path_, "sonavex");
+      event_log_set_node(node);
+      std::string filler(200, static_cast<char>('a' + node));
+      for (int i = 0; i < kLines; ++i) event_log_write("line " + std::to_string(i) + " " + filler);
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) waitpid(pid, nullptr, 0);
+  auto all = lines();
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(kNodes * kLines));
+  const std::regex form(R"(node (\d) sonavex: line \d+ ([a-z])\2{199})");
+  for (const auto& line : all) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, form)) << line;
+    EXPECT_EQ(match[1].str()[0] - '0', match[2].str()[0] - 'a');
+  }
+}
+
+}  // namespace
+}  // namespace sonavex

@@ -1,0 +1,267 @@
+// The file service on Linux: DOS names resolved to host paths, errno turned into DOS codes.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/linux/file_system_linux.h"
+
+namespace sonavex {
+namespace {
+
+// Splits a DOS or Linux name into its directory parts. A drive letter ("C:") is dropped: the
+// name then stands from the root of the Linux tree when it starts with a separator, and from the
+// current directory otherwise.
+std::string normalise(std::string_view name) {
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    path.erase(0, 2);
+  }
+  return path;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of directory dir whose name matches part without regard to case; part when none does.
+std::string match_part(const std::string& dir, const std::string& part) {
+  DIR* handle = opendir(dir.empty() ? "." : dir.c_str());
+  if (handle == nullptr) return part;
+  std::string found = part;
+  while (dirent* entry = readdir(handle)) {
+    if (strcasecmp(entry->d_name, part.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(handle);
+  return found;
+}
+
+// Resolves a name to a host path: the exact path when it exists, else each part matched
+// case-insensitively where the exact one is missing.
+std::string resolve(std::string_view name) {
+  std::string path = normalise(name);
+  if (path.empty() || exists(path)) return path;
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  std::string result = path[0] == '/' ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string part = parts[i];
+    if (part != "." && part != ".." && !exists(result + part)) part = match_part(result, part);
+    result += part;
+    if (i + 1 < parts.size()) result += '/';
+  }
+  if (path.back() == '/' && !result.empty() && result.back() != '/') result += '/';
+  return result;
+}
+
+bool parent_exists(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info {};
+  return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The system's words for the last failure, for the run-time error that may follow.
+std::string last_reason;
+
+// Fails with code for the system's reason error.
+int failed(int code, int error) {
+  last_reason = std::strerror(error);
+  return code;
+}
+
+int dos_error(int error, const std::string& path) {
+  last_reason = std::strerror(error);
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return parent_exists(path) ? dos_file_not_found : dos_path_not_found;
+    case EMFILE:
+    case ENFILE:
+      return dos_too_many_open_files;
+    case EEXIST:
+      return dos_file_exists;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return dos_disk_write_error;
+    default:
+      return dos_access_denied;
+  }
+}
+
+// A file without any write permission bit carries the DOS read-only attribute; it cannot be
+// opened for writing, even by a user whom Linux would let write it.
+bool read_only(const struct stat& info) {
+  return (info.st_mode & 0222) == 0;
+}
+
+class LinuxFileSystem : public FileSystem {
+ public:
+  int open(std::string_view name, FileMode mode, int* handle) override {
+    std::string path = resolve(name);
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) return failed(dos_access_denied, EISDIR);
+      if (mode != FileMode::read_only && read_only(info)) return failed(dos_access_denied, EACCES);
+    }
+    int flags = O_CLOEXEC;
+    flags |= mode == FileMode::read_only    ? O_RDONLY
+             : mode == FileMode::write_only ? O_WRONLY
+                                            : O_RDWR;
+    return finish(::open(path.c_str(), flags), path, handle);
+  }
+
+  int create(std::string_view name, int* handle) override {
+    std::string path = resolve(name);
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || read_only(info))) {
+      return failed(dos_access_denied, S_ISDIR(info.st_mode) ? EISDIR : EACCES);
+    }
+    return finish(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), path, handle);
+  }
+
+  int create_new(std::string_view name, int* handle) override {
+    std::string path = resolve(name);
+    return finish(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666), path, handle);
+  }
+
+  int read(int handle, void* buffer, std::size_t count, std::size_t* got) override {
+    *got = 0;
+    char* out = static_cast<char*>(buffer);
+    while (*got < count) {
+      ssize_t n = ::read(handle, out + *got, count - *got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return failed(errno == EISDIR ? dos_access_denied : dos_read_past_end, errno);
+      if (n == 0) break;
+      *got += static_cast<std::size_t>(n);
+    }
+    return dos_ok;
+  }
+
+  int write(int handle, const void* data, std::size_t count, std::size_t* put) override {
+    *put = 0;
+    const char* in = static_cast<const char*>(data);
+    while (*put < count) {
+      ssize_t n = ::write(handle, in + *put, count - *put);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return failed(errno == EBADF ? dos_access_denied : dos_disk_write_error, errno);
+      if (n == 0) break;
+      *put += static_cast<std::size_t>(n);
+    }
+    return dos_ok;
+  }
+
+  int seek(int handle, std::uint64_t position) override {
+    if (lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) {
+      return failed(dos_access_denied, errno);
+    }
+    return dos_ok;
+  }
+
+  int position(int handle, std::uint64_t* position) override {
+    off_t at = lseek(handle, 0, SEEK_CUR);
+    if (at < 0) return failed(dos_access_denied, errno);
+    *position = static_cast<std::uint64_t>(at);
+    return dos_ok;
+  }
+
+  int size(int handle, std::uint64_t* size) override {
+    struct stat info {};
+    if (fstat(handle, &info) != 0) return failed(dos_access_denied, errno);
+    *size = static_cast<std::uint64_t>(info.st_size);
+    return dos_ok;
+  }
+
+  int truncate(int handle, std::uint64_t size) override {
+    while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
+      if (errno == EINTR) continue;
+      return errno == EFBIG || errno == ENOSPC ? dos_disk_write_error : dos_access_denied;
+    }
+    return dos_ok;
+  }
+
+  int lock(int handle) override {
+    while (flock(handle, LOCK_EX) != 0) {
+      if (errno != EINTR) return failed(dos_access_denied, errno);
+    }
+    return dos_ok;
+  }
+
+  int unlock(int handle) override {
+    return flock(handle, LOCK_UN) == 0 ? dos_ok : failed(dos_access_denied, errno);
+  }
+
+  int sync(int handle) override {
+    if (fsync(handle) == 0) return dos_ok;
+    return failed(errno == ENOSPC || errno == EDQUOT ? dos_disk_write_error : dos_access_denied,
+                  errno);
+  }
+
+  int close(int handle) override {
+    return ::close(handle) == 0 || errno == EINTR ? dos_ok : failed(dos_disk_write_error, errno);
+  }
+
+  int find(std::string_view name, std::uint8_t* attributes) override {
+    std::string path = resolve(name);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return dos_error(errno, path);
+    std::uint8_t attr = 0;
+    if (S_ISDIR(info.st_mode))
+      attr |= attr_directory;
+    else if (!S_ISREG(info.st_mode))
+      attr |= attr_system;
+    else
+      attr |= attr_archive;
+    if (read_only(info)) attr |= attr_read_only;
+    std::size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!base.empty() && base[0] == '.' && base != "." && base != "..") attr |= attr_hidden;
+    *attributes = attr;
+    return dos_ok;
+  }
+
+  std::string host_path(std::string_view name) override { return resolve(name); }
+
+  std::string failure_reason() override { return last_reason; }
+
+ private:
+  static int finish(int fd, const std::string& path, int* handle) {
+    if (fd < 0) return dos_error(errno, path);
+    *handle = fd;
+    return dos_ok;
+  }
+};
+
+LinuxFileSystem files;
+
+}  // namespace
+
+FileSystem& file_system_linux() {
+  return files;
+}
+
+}  // namespace sonavex

@@ -1,0 +1,21 @@
+#pragma once
+// Host lines on Linux: standard input/output, an inherited descriptor, or a serial or
+// pseudo-terminal device, with telnet and UTF-8 output where asked.
+
+#include <memory>
+
+#include "platform/pc/host_line.h"
+
+namespace sonavex {
+
+// Opens a Linux line to target (the opener platform_linux_install sets); nullptr when it cannot
+// be opened.
+std::unique_ptr<HostLine> host_line_linux_open(const LineTarget& target);
+
+// Notes the descriptors open now, at the program's start: a descriptor line is opened only on
+// one of them, never on one the program opened itself. Until it is called every one counts.
+void host_line_note_inherited();
+// Every descriptor counts again (tests).
+void host_line_forget_inherited();
+
+}  // namespace sonavex

@@ -1,0 +1,54 @@
+#include "platform/linux/line_kind.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace sonavex {
+namespace {
+
+// Linux's device numbers: Unix98 pseudo-terminal slaves have majors 136-143; 4 with minors from
+// 64 is ttyS, 188 ttyUSB, 166 ttyACM; 4 below 64 and 5 are the consoles and /dev/tty.
+std::string kind_of(const struct stat& info) {
+  if (S_ISSOCK(info.st_mode)) return "socket";
+  if (S_ISFIFO(info.st_mode)) return "pipe";
+  if (S_ISREG(info.st_mode)) return "file";
+  if (!S_ISCHR(info.st_mode)) return "not a line";
+  const unsigned int major_number = major(info.st_rdev);
+  const unsigned int minor_number = minor(info.st_rdev);
+  if (major_number >= 136 && major_number <= 143) return "pseudo-terminal";
+  if ((major_number == 4 && minor_number >= 64) || major_number == 188 || major_number == 166) {
+    return "serial port";
+  }
+  if (major_number == 4 || major_number == 5) return "terminal";
+  if (major_number == 1) return "memory device";
+  return "character device";
+}
+
+std::string kind_of_descriptor(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 ? kind_of(info) : "missing";
+}
+
+}  // namespace
+
+std::string line_target_describe(const LineTarget& target) {
+  std::string text;
+  switch (target.kind) {
+    case LineTarget::Kind::stdio:
+      text = "standard I/O (" + kind_of_descriptor(0) + ")";
+      break;
+    case LineTarget::Kind::descriptor:
+      text = "descriptor " + std::to_string(target.fd) + " (" + kind_of_descriptor(target.fd) + ")";
+      break;
+    case LineTarget::Kind::device: {
+      struct stat info {};
+      text = "device " + target.path + " (" +
+             (stat(target.path.c_str(), &info) == 0 ? kind_of(info) : std::string("missing")) + ")";
+      break;
+    }
+  }
+  text += target.telnet ? ", telnet" : ", no telnet";
+  return text;
+}
+
+}  // namespace sonavex

@@ -1,0 +1,342 @@
+#include "platform/linux/monitor.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/linux/key_decoder.h"
+#include "platform/linux/terminal_fatal.h"
+#include "platform/linux/terminal_screen.h"
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/program.h"
+
+namespace sonavex {
+namespace {
+
+// How long the rest of an escape sequence may take to arrive before ESC counts as a key.
+constexpr int escape_delay_ms = 50;
+
+struct MonitorState {
+  int fd = -1;  // the controlling terminal, opened on /dev/tty
+  std::uint64_t device = 0;
+  bool refused = false;
+  bool active = false;
+  bool suspended = false;  // a child program has the terminal
+  bool lost = false;       // the terminal hung up: nothing more is read or drawn
+  SCREEN* screen = nullptr;
+  FILE* out = nullptr;
+  FILE* in = nullptr;
+  termios saved{};
+  std::string saved_locale;
+  struct sigaction saved_winch {};
+  struct sigaction saved_tstp {};
+  KeyDecoder decoder;
+};
+
+MonitorState state;
+std::atomic<bool> resized{false};
+
+void on_window_change(int) {
+  resized = true;
+}
+
+bool usable() {
+  return state.active && !state.suspended && !state.lost;
+}
+
+// The device a descriptor leads to. A descriptor opened on /dev/tty reports /dev/tty's own
+// number (5, 0) in st_rdev; TIOCGDEV gives the terminal behind it, in the kernel's encoding.
+bool char_device(int fd, std::uint64_t* device) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  *device = info.st_rdev;
+  unsigned int real = 0;
+  if (ioctl(fd, TIOCGDEV, &real) == 0) {
+    *device = makedev((real & 0xFFF00) >> 8, (real & 0xFF) | ((real >> 12) & 0xFFF00));
+  }
+  return true;
+}
+
+// A window change while waiting for the rest of a sequence must not cut it short.
+bool readable(int fd, int timeout_ms) {
+  pollfd polled{fd, POLLIN, 0};
+  int result = 0;
+  do {
+    result = poll(&polled, 1, timeout_ms);
+  } while (result < 0 && errno == EINTR);
+  return result > 0 && polled.revents != 0;
+}
+
+// Reads what the terminal sent and turns it into keys. The rest of an escape sequence gets the
+// escape delay to arrive; a long paste is left for the next wait after 64 reads.
+void read_keys() {
+  std::vector<BiosKey> keys;
+  bool quiet = false;
+  for (int round = 0; round < 64 && !quiet; ++round) {
+    std::uint8_t buffer[256];
+    ssize_t count = read(state.fd, buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+      quiet = true;
+    } else if (count <= 0) {
+      state.lost = true;  // end of file or EIO: the terminal is gone
+      quiet = true;
+    } else {
+      for (ssize_t i = 0; i < count; ++i) key_decoder_feed(state.decoder, buffer[i], keys);
+      int wait_ms = key_decoder_pending(state.decoder) ? escape_delay_ms : 0;
+      quiet = !readable(state.fd, wait_ms);
+    }
+  }
+  if (quiet) key_decoder_flush(state.decoder, keys);
+  for (const BiosKey& key : keys) keyboard_push(key.ascii, key.scan);
+}
+
+void follow_resize() {
+  if (!resized.exchange(false)) return;
+  winsize size{};
+  if (ioctl(state.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  terminal_screen_invalidate();
+  clearok(curscr, TRUE);
+}
+
+class MonitorSource : public EventSource {
+ public:
+  int event_fd() const override { return usable() ? state.fd : -1; }
+  void before_wait() override { monitor_refresh(); }
+  void after_wait(bool ready) override {
+    if (ready && usable()) read_keys();
+  }
+};
+
+MonitorSource source;
+
+// The monitor speaks UTF-8 with the terminal, as terminals today do; in a locale of another
+// character set (plain C among them) curses could not draw the glyphs at all.
+void choose_locale() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  state.saved_locale = current != nullptr ? current : "C";
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// What endwin would send, kept for the fatal-signal path that cannot call curses.
+std::string reset_sequence() {
+  std::string reset;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    const char* text = tigetstr(name);
+    if (text != nullptr && text != reinterpret_cast<const char*>(-1)) reset += text;
+  }
+  return reset;
+}
+
+// The terminal type must be known and address the cursor, or the screen cannot be drawn. The
+// terminal database answers that first: curses keeps memory it never frees when newterm fails.
+bool terminal_type_usable() {
+  int error = 0;
+  if (setupterm(nullptr, state.fd, &error) != OK) return false;
+  const char* cup = tigetstr("cup");
+  bool addresses_cursor = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  return addresses_cursor;
+}
+
+bool open_streams() {
+  int out_fd = fcntl(state.fd, F_DUPFD_CLOEXEC, 0);
+  int in_fd = fcntl(state.fd, F_DUPFD_CLOEXEC, 0);
+  state.out = out_fd >= 0 ? fdopen(out_fd, "w") : nullptr;
+  state.in = in_fd >= 0 ? fdopen(in_fd, "r") : nullptr;
+  if (state.out == nullptr && out_fd >= 0) close(out_fd);
+  if (state.in == nullptr && in_fd >= 0) close(in_fd);
+  return state.out != nullptr && state.in != nullptr;
+}
+
+// Gives back everything activation took, in reverse order.
+void release_terminal() {
+  if (state.screen != nullptr) delscreen(state.screen);
+  state.screen = nullptr;
+  if (state.out != nullptr) std::fclose(state.out);
+  if (state.in != nullptr) std::fclose(state.in);
+  state.out = state.in = nullptr;
+  tcsetattr(state.fd, TCSANOW, &state.saved);
+  sigaction(SIGWINCH, &state.saved_winch, nullptr);
+  // Curses installs its own stop handler, which must not outlive its screen.
+  sigaction(SIGTSTP, &state.saved_tstp, nullptr);
+  std::setlocale(LC_CTYPE, state.saved_locale.c_str());
+}
+
+void set_modes() {
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(escape_delay_ms);
+  // The keys are read past curses; its look for typeahead would only postpone drawing.
+  typeahead(-1);
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  idlok(stdscr, FALSE);
+}
+
+}  // namespace
+
+bool monitor_open() {
+  if (state.fd >= 0) return true;
+  if (state.refused) return false;
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::uint64_t device = 0;
+  if (!isatty(fd) || !char_device(fd, &device)) {
+    close(fd);
+    return false;
+  }
+  state.fd = fd;
+  state.device = device;
+  return true;
+}
+
+bool monitor_has_terminal() {
+  return state.fd >= 0;
+}
+std::uint64_t monitor_terminal_device() {
+  return state.fd >= 0 ? state.device : 0;
+}
+
+bool monitor_terminal_is_stdio() {
+  if (state.fd < 0) return false;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    std::uint64_t device = 0;
+    if (char_device(fd, &device) && device == state.device) return true;
+  }
+  return false;
+}
+
+std::string monitor_terminal_name() {
+  if (state.fd < 0) return {};
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    std::uint64_t device = 0;
+    if (char_device(fd, &device) && device == state.device) {
+      char name[256];
+      if (ttyname_r(fd, name, sizeof name) == 0) return name;
+    }
+  }
+  return "the controlling terminal";
+}
+
+void monitor_activate() {
+  if (state.fd < 0 || state.active) return;
+  if (tcgetattr(state.fd, &state.saved) != 0) return;
+  choose_locale();
+  // Installed before newterm, so curses keeps this handler instead of its own.
+  struct sigaction winch {};
+  winch.sa_handler = on_window_change;
+  sigemptyset(&winch.sa_mask);
+  sigaction(SIGWINCH, &winch, &state.saved_winch);
+  sigaction(SIGTSTP, nullptr, &state.saved_tstp);
+  if (terminal_type_usable() && open_streams()) {
+    state.screen = newterm(nullptr, state.out, state.in);
+  }
+  if (state.screen == nullptr) {
+    release_terminal();
+    return;
+  }
+  set_modes();
+  terminal_screen_start();
+  terminal_fatal_arm(state.fd, state.saved, reset_sequence());
+  state.active = true;
+  state.suspended = false;
+  state.lost = false;
+  state.decoder = KeyDecoder{};
+  keyboard_set_attached(true);
+  events_add(&source);
+  program_set_child_hooks(monitor_suspend, monitor_resume);
+  program_set_child_terminal(state.fd);
+  program_set_stderr_held(true);
+  terminal_screen_draw();
+}
+
+void monitor_refuse() {
+  monitor_close();
+  state.refused = true;
+}
+
+bool monitor_active() {
+  return state.active;
+}
+
+bool monitor_terminal_gone() {
+  if (state.fd < 0) return false;
+  if (!state.lost) {
+    // A hung-up terminal polls as POLLHUP at once and for good (Linux switches every open file
+    // of it to the hung-up operations before it sends SIGHUP).
+    pollfd polled{state.fd, POLLIN, 0};
+    if (poll(&polled, 1, 0) > 0 && (polled.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      state.lost = true;
+    }
+  }
+  return state.lost;
+}
+
+void monitor_refresh() {
+  if (!usable()) return;
+  follow_resize();
+  terminal_screen_draw();
+}
+
+void monitor_bell() {
+  if (usable()) beep();
+}
+
+void monitor_suspend() {
+  if (!state.active || state.suspended) return;
+  def_prog_mode();
+  endwin();
+  state.suspended = true;
+}
+
+void monitor_resume() {
+  if (!state.suspended) return;
+  state.suspended = false;
+  reset_prog_mode();
+  // The child may have resized the terminal and has drawn over it.
+  resized = true;
+  monitor_refresh();
+}
+
+void monitor_close() {
+  if (state.active) {
+    terminal_fatal_disarm();
+    events_remove(&source);
+    program_set_child_hooks(nullptr, nullptr);
+    program_set_child_terminal(-1);
+    program_set_stderr_held(false);
+    if (!state.suspended) endwin();
+    release_terminal();
+    state.active = false;
+    state.suspended = false;
+    keyboard_set_attached(false);
+  }
+  if (state.fd >= 0) close(state.fd);
+  state.fd = -1;
+  state.device = 0;
+}
+
+}  // namespace sonavex

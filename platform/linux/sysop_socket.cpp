@@ -1,0 +1,267 @@
+#include "platform/linux/sysop_socket.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/linux/monitor.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
+
+namespace sonavex {
+namespace {
+
+// A monitor that takes nothing for this long is let go.
+constexpr std::int64_t stuck_limit_ms = 30000;
+
+std::vector<std::uint8_t> screen_frame() {
+  const int rows = video_rows();
+  std::vector<std::uint8_t> frame;
+  frame.reserve(sysop_screen_header + static_cast<std::size_t>(rows) * video_columns * 2);
+  frame.push_back(sysop_frame_screen);
+  frame.push_back(static_cast<std::uint8_t>(rows));
+  frame.push_back(static_cast<std::uint8_t>(video_cursor_row()));
+  frame.push_back(static_cast<std::uint8_t>(video_cursor_column()));
+  frame.push_back(video_cursor_visible() ? 1 : 0);
+  const std::uint8_t* cells = video_cell(0, 0);
+  frame.insert(frame.end(), cells, cells + static_cast<std::size_t>(rows) * video_columns * 2);
+  return frame;
+}
+
+std::vector<std::uint8_t> text_frame(const std::string& text) {
+  std::vector<std::uint8_t> frame{
+      sysop_frame_text, static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255))};
+  frame.insert(frame.end(), text.begin(), text.begin() + frame[1]);
+  return frame;
+}
+
+// The peer must be the door's own user, or root.
+bool peer_allowed(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+  return peer.uid == geteuid() || peer.uid == 0;
+}
+
+// True when a door listens at address: a connection is taken, or waits in a full backlog
+// (EAGAIN); a socket nobody listens on refuses it (ECONNREFUSED).
+bool socket_listened_on(const sockaddr_un& address) {
+  int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  const int connected = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const bool listened = connected == 0 || errno == EAGAIN;
+  close(probe);
+  return listened;
+}
+
+void refuse(int fd, const std::string& why) {
+  std::vector<std::uint8_t> frame = text_frame(why);
+  ssize_t ignored = send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  (void)ignored;
+  close(fd);
+}
+
+class Monitor : public EventSource {
+ public:
+  int fd = -1;
+  std::vector<std::uint8_t> pending;  // the rest of the frame being sent
+  std::vector<std::uint8_t> shown;    // the last screen sent whole
+  std::vector<std::uint8_t> keys;     // a key frame split across reads
+  std::int64_t stuck_since = 0;
+
+  int event_fd() const override { return fd; }
+  bool event_wants_write() const override { return !pending.empty(); }
+  void before_wait() override { send_screen(); }
+  void after_wait(bool ready) override;
+  void send_screen();
+  void let_go();
+};
+
+struct SocketState {
+  int listen_fd = -1;
+  std::string path;
+  int node = 1;
+  bool allowed = true;
+  std::string error;
+};
+
+SocketState state;
+Monitor monitor;
+
+class Listener : public EventSource {
+ public:
+  int event_fd() const override { return state.listen_fd; }
+  void after_wait(bool ready) override {
+    if (!ready) return;
+    int fd = accept4(state.listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (!peer_allowed(fd)) {
+      refuse(fd, sysop_refusal_user());
+    } else if (monitor.fd >= 0) {
+      refuse(fd, sysop_refusal_busy(state.node));
+    } else {
+      monitor.fd = fd;
+      monitor.pending.clear();
+      monitor.shown.clear();
+      monitor.keys.clear();
+      monitor.stuck_since = 0;
+      keyboard_set_attached(true);
+      events_add(&monitor);
+    }
+  }
+};
+
+Listener listener;
+
+void Monitor::send_screen() {
+  if (fd < 0) return;
+  if (pending.empty()) {
+    std::vector<std::uint8_t> frame = screen_frame();
+    if (frame == shown) return;
+    shown = frame;
+    pending = std::move(frame);
+  }
+  ssize_t sent = send(fd, pending.data(), pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent > 0) {
+    pending.erase(pending.begin(), pending.begin() + sent);
+    stuck_since = 0;
+  } else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    let_go();
+    return;
+  }
+  if (!pending.empty()) {
+    // The monitor is slow: the frame under way finishes, then the next one is the screen as it
+    // is by then. A monitor that takes nothing at all for long is let go.
+    std::int64_t now = clock_monotonic_ms();
+    if (stuck_since == 0) stuck_since = now;
+    if (now - stuck_since > stuck_limit_ms) let_go();
+  }
+}
+
+void Monitor::after_wait(bool ready) {
+  if (!ready || fd < 0) return;
+  std::uint8_t buffer[256];
+  for (;;) {
+    ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      let_go();
+      return;
+    }
+    if (got < 0) break;
+    keys.insert(keys.end(), buffer, buffer + got);
+  }
+  std::size_t at = 0;
+  while (keys.size() - at >= 3) {
+    if (keys[at] == sysop_frame_key) keyboard_push(keys[at + 1], keys[at + 2]);
+    at += 3;
+  }
+  keys.erase(keys.begin(), keys.begin() + static_cast<long>(at));
+  send_screen();
+}
+
+void Monitor::let_go() {
+  if (fd < 0) return;
+  events_remove(this);
+  close(fd);
+  fd = -1;
+  pending.clear();
+  keyboard_set_attached(monitor_active());
+}
+
+}  // namespace
+
+std::string sysop_refusal_busy(int node) {
+  return "Node " + std::to_string(node) + " is being watched by another monitor.";
+}
+
+std::string sysop_refusal_user() {
+  return "Only the door's own user may watch this node.";
+}
+
+void sysop_socket_set_node(int node) {
+  state.node = node;
+}
+void sysop_socket_allow(bool allowed) {
+  state.allowed = allowed;
+}
+
+std::string sysop_socket_full_path(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char directory[4096];
+  if (getcwd(directory, sizeof directory) == nullptr) return path;
+  std::string full = directory;
+  if (full.back() != '/') full += '/';
+  return full + path;
+}
+
+const std::string& sysop_socket_error() {
+  return state.error;
+}
+
+namespace {
+
+bool failed(const std::string& why) {
+  state.error = why;
+  return false;
+}
+
+}  // namespace
+
+bool sysop_socket_open(const std::string& path) {
+  sysop_socket_close();
+  state.error.clear();
+  if (!state.allowed) return failed("sockets are not allowed here");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.empty()) return failed("no path");
+  if (path.size() >= sizeof address.sun_path) {
+    return failed("the path is longer than a socket's " +
+                  std::to_string(sizeof address.sun_path - 1) + " characters");
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  // A socket left by a door that was killed is replaced. One that another door still listens on
+  // (another node given the same name) is that door's, and anything else of that name is kept.
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) return failed("a symbolic link sits at that path");
+    if (!S_ISSOCK(info.st_mode)) return failed("a file that is no socket sits at that path");
+    if (socket_listened_on(address)) return failed("another door is listening on it");
+    unlink(path.c_str());
+  }
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return failed(std::strerror(errno));
+  // Created owner-only from the start, so there is no moment in which others could connect.
+  mode_t old_mask = umask(0177);
+  int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  umask(old_mask);
+  if (bound != 0 || chmod(path.c_str(), 0600) != 0 || listen(fd, 2) != 0) {
+    const int error = errno;
+    if (bound == 0) unlink(path.c_str());
+    close(fd);
+    return failed(std::strerror(error));
+  }
+  state.listen_fd = fd;
+  state.path = path;
+  events_add(&listener);
+  return true;
+}
+
+void sysop_socket_close() {
+  monitor.let_go();
+  if (state.listen_fd >= 0) {
+    events_remove(&listener);
+    close(state.listen_fd);
+    state.listen_fd = -1;
+  }
+  if (!state.path.empty()) unlink(state.path.c_str());
+  state.path.clear();
+}
+
+}  // namespace sonavex

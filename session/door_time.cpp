@@ -68,8 +68,11 @@ ElapsedTime door_elapsed_time(const TimeOfDay& now, const TimeOfDay& start) {
 
 std::int16_t door_time_left() {
   ElapsedTime elapsed = door_elapsed_time(clock_time_of_day(), state.session_start);
-  return static_cast<std::int16_t>(door_info.time_left_minutes + state.adjustment_minutes -
-                                   (elapsed.hours * 60 + elapsed.minutes));
+  // Held to the field's range: a caller far over the limit whose minutes the sysop takes away
+  // again stays over it instead of wrapping round to hours left.
+  const int left = door_info.time_left_minutes + state.adjustment_minutes -
+                   (elapsed.hours * 60 + elapsed.minutes);
+  return static_cast<std::int16_t>(std::clamp(left, -32768, 32767));
 }
 
 void door_check_time() {
@@ -130,8 +133,10 @@ void door_check_idle() {
 
 void door_idle_expired() {
   cursor_normal();
+  door_log_end_reason(DoorEndReason::idle_limit);
   door_write_line("(*** Idle limit exceeded ***)");
   door_write_line();
+  door_log_write("(*** Idle limit exceeded ***)");
   program_note_for_stderr("(*** Idle limit exceeded ***)");
   program_end(0);
 }

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "platform/pc/keyboard.h"
 
+#include "platform/linux/event_log.h"
 #include "session/door_input.h"
+#include "session/door_log.h"
 #include "session/door_status.h"
 #include "session/testing/session_fixture.h"
 
@@ -49,6 +52,10 @@ TEST_F(DoorTimeTest, MinutesLeftCountTheMinuteInProgressAsTheCallers) {
   EXPECT_EQ(door_time_left(), 0);
   door_adjust_time(2);
   EXPECT_EQ(door_time_left(), 2);
+  // Far over the limit and lowered again by the sysop: still over it, never wrapped round.
+  door_info.time_left_minutes = -32768;
+  door_adjust_time(-4);
+  EXPECT_EQ(door_time_left(), -32768);
 }
 
 TEST_F(DoorTimeTest, TimeOutAtTheNextStatusUpdateWithOrWithoutTheStatusLine) {
@@ -82,6 +89,7 @@ TEST_F(DoorTimeTest, IdleCallerIsWarnedAMinuteBeforeAndLoggedOffAtTheLimit) {
     machine.reset();
     door_session_reset();
     start_remote(true, status_line);
+    event_log_open("sonavex.log", "sonavex");
     door_info.idle_minutes = 10;
     machine.caller("ab");  // a half-typed answer
     bool warned_early = true;
@@ -99,6 +107,10 @@ TEST_F(DoorTimeTest, IdleCallerIsWarnedAMinuteBeforeAndLoggedOffAtTheLimit) {
     EXPECT_TRUE(sent.ends_with(idle_end)) << sent;
     EXPECT_TRUE(machine.local_find(idle_warning));
     EXPECT_TRUE(machine.local_find("(*** Idle limit exceeded ***)"));
+    EXPECT_EQ(door_log_end_reason_given(), DoorEndReason::idle_limit);
+    EXPECT_NE(std::find(event_log_memory().begin(), event_log_memory().end(),
+                        "(*** Idle limit exceeded ***)"),
+              event_log_memory().end());
   }
 }
 

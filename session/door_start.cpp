@@ -7,7 +7,7 @@
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/host_line.h"
-#include "platform/linux/line_device.h"
+#include "platform/linux/line_target.h"
 #include "platform/pc/program.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/sysop_socket.h"

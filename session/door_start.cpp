@@ -87,7 +87,7 @@ void choose_sysop_terminal() {
 // log and, as one line, to standard error (when that is not the caller's line).
 void offer_sysop_socket() {
   if (monitor_active()) {
-    door_log_write("sysop's screen: terminal " + monitor_terminal_name());
+    door_log_write("Sysop's screen: terminal " + monitor_terminal_name());
     return;
   }
   const int node = door_info.node_number == 0 ? 1 : door_info.node_number;

@@ -266,7 +266,7 @@ TEST(SysopTerminal, RemoteSessionOutlivesIt) {
   EXPECT_EQ(door.wait_exit(), 0);
 
   const std::string log = read_file(dir.file("sonavex.log"));
-  EXPECT_TRUE(contains(log, "sonavex: sysop's screen: terminal ")) << log;
+  EXPECT_TRUE(contains(log, "sonavex: Sysop's screen: terminal ")) << log;
   EXPECT_TRUE(contains(log, "the sysop's terminal is gone: the session goes on for the caller"))
       << log;
   EXPECT_TRUE(contains(log, "Sysop's screen: socket " + dir.file("sonavex-node1.sock") +

@@ -137,7 +137,8 @@ void door_log_end(int minutes_used) {
   } else if (reason == state.reason && !state.detail.empty()) {
     line += " (" + state.detail + ")";
   }
-  line += "; " + std::to_string(minutes_used) + " minutes used; exit code " + std::to_string(code);
+  line += "; " + std::to_string(minutes_used) + (minutes_used == 1 ? " minute" : " minutes") +
+          " used; exit code " + std::to_string(code);
   door_log_write(line);
   // Whatever was held (an end before the configuration named the log) goes to the file the
   // configuration got as far as naming, the default one otherwise.

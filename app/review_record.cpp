@@ -104,16 +104,20 @@ bool create_review_file(DosFile* file) {
   return false;
 }
 
-void append_review_to(DosFile& file, const AlbumReview& review) {
-  const ReviewBytes bytes = review_encode(review);
-  // The size is read and the record written under one exclusive lock, so two nodes appending
+void append_review_records(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
+  // The size is read and the records written under one exclusive lock, so two nodes appending
   // at once never take the same end. A trailing fragment is no record: the write covers it.
   file_lock(file);
   const std::uint64_t records = file_size(file) / review_record_size;
   file_seek(file, records * review_record_size);
-  file_write_exact(file, bytes.data(), bytes.size());
+  file_write_exact(file, bytes, count);
   file_sync(file);
   file_unlock(file);
+}
+
+void append_review_to(DosFile& file, const AlbumReview& review) {
+  const ReviewBytes bytes = review_encode(review);
+  append_review_records(file, bytes.data(), bytes.size());
 }
 
 void write_seed_review() {

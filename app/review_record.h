@@ -59,6 +59,9 @@ bool create_review_file(DosFile* file);
 // Writes review at the end of the open data file (330 x the whole records in it) under an
 // exclusive lock, and puts it on disk before the lock goes. Failures end the program.
 void append_review_to(DosFile& file, const AlbumReview& review);
+// Appends whole encoded records (a multiple of 330 bytes) as append_review_to appends one: under
+// one exclusive lock, after the last whole record, synced before the lock is let go.
+void append_review_records(DosFile& file, const std::uint8_t* bytes, std::size_t count);
 
 // Reading the data file from its first record to its last whole one, up to 64 whole records
 // with one read: a list or search of the whole file costs a few calls per 64 reviews.

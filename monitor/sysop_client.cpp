@@ -1,9 +1,5 @@
 #include "monitor/sysop_client.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,22 +31,13 @@ class DoorConnection : public EventSource {
   int event_fd() const override { return fd; }
   void after_wait(bool ready) override {
     if (!ready) return;
-    std::uint8_t buffer[8192];
-    for (;;) {
-      ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (got > 0) {
-        input.insert(input.end(), buffer, buffer + got);
-        continue;
-      }
-      if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) ended = true;
-      break;
-    }
+    if (!sysop_socket_receive(fd, input)) ended = true;
     take_frames();
   }
 
   void send_key(std::uint8_t ascii, std::uint8_t scan) {
     std::uint8_t frame[3] = {sysop_frame_key, ascii, scan};
-    if (send(fd, frame, sizeof frame, MSG_NOSIGNAL) != 3) ended = true;
+    if (!sysop_socket_send(fd, frame, sizeof frame)) ended = true;
   }
 
  private:
@@ -104,34 +91,6 @@ class DoorConnection : public EventSource {
   }
 };
 
-int connect_to(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
-
-// Only a listener of this user's (or root's) is a door to attach to: anyone else's socket at
-// that path could feed this terminal anything and read every key typed into it.
-bool peer_allowed(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
-  return peer.uid == geteuid() || peer.uid == 0;
-}
-
 // A text from outside, printed on this terminal: control characters become '.', so it can
 // carry no escape sequence to the terminal.
 std::string shown(const std::string& text) {
@@ -171,16 +130,18 @@ std::string sysop_client_socket_path(const std::string& argument) {
 int sysop_client_run(const std::string& path) {
   video_reset();
   DoorConnection door;
-  door.fd = connect_to(path);
+  door.fd = sysop_socket_connect(path);
   if (door.fd < 0) {
     std::fprintf(stderr, "sonavex-monitor: cannot reach %s: %s\n", shown(path).c_str(),
                  std::strerror(errno));
     return 1;
   }
-  if (!peer_allowed(door.fd)) {
+  // Only a listener of this user's (or root's) is a door to attach to: anyone else's socket at
+  // that path could feed this terminal anything and read every key typed into it.
+  if (!sysop_socket_peer_allowed(door.fd)) {
     std::fprintf(stderr, "sonavex-monitor: %s is not a door of this user's: not attached\n",
                  shown(path).c_str());
-    close(door.fd);
+    sysop_socket_disconnect(door.fd);
     return 1;
   }
   events_add(&door);
@@ -188,7 +149,7 @@ int sysop_client_run(const std::string& path) {
     std::fprintf(stderr, "sonavex-monitor: %s\n",
                  door.refusal.empty() ? "the door did not answer" : shown(door.refusal).c_str());
     events_remove(&door);
-    close(door.fd);
+    sysop_socket_disconnect(door.fd);
     return 1;
   }
   if (!monitor_open()) {
@@ -209,7 +170,7 @@ int sysop_client_run(const std::string& path) {
   }
   monitor_close();
   events_remove(&door);
-  close(door.fd);
+  sysop_socket_disconnect(door.fd);
   if (!door.refusal.empty()) {
     std::fprintf(stderr, "sonavex-monitor: %s\n", shown(door.refusal).c_str());
     return 1;

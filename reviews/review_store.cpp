@@ -43,12 +43,7 @@ void review_store_append(DosFile& file, const std::vector<AlbumReview>& reviews)
     bytes.insert(bytes.end(), record.begin(), record.end());
   }
   // One write and one sync for the lot: the doors wait for the lock once, not once a review.
-  file_lock(file);
-  const std::uint64_t records = file_size(file) / review_record_size;
-  file_seek(file, records * review_record_size);
-  file_write_exact(file, bytes.data(), bytes.size());
-  file_sync(file);
-  file_unlock(file);
+  append_review_records(file, bytes.data(), bytes.size());
 }
 
 ReviewDeletion review_store_delete(DosFile& file, std::vector<std::uint64_t> numbers) {

@@ -42,13 +42,6 @@ std::vector<std::uint8_t> text_frame(const std::string& text) {
   return frame;
 }
 
-// The peer must be the door's own user, or root.
-bool peer_allowed(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
-  return peer.uid == geteuid() || peer.uid == 0;
-}
 
 // True when a door listens at address: a connection is taken, or waits in a full backlog
 // (EAGAIN); a socket nobody listens on refuses it (ECONNREFUSED).
@@ -102,7 +95,7 @@ class Listener : public EventSource {
     if (!ready) return;
     int fd = accept4(state.listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    if (!peer_allowed(fd)) {
+    if (!sysop_socket_peer_allowed(fd)) {
       refuse(fd, sysop_refusal_user());
     } else if (monitor.fd >= 0) {
       refuse(fd, sysop_refusal_busy(state.node));
@@ -262,6 +255,52 @@ void sysop_socket_close() {
   }
   if (!state.path.empty()) unlink(state.path.c_str());
   state.path.clear();
+}
+
+bool sysop_socket_peer_allowed(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+  return peer.uid == geteuid() || peer.uid == 0;
+}
+
+int sysop_socket_connect(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+bool sysop_socket_receive(int fd, std::vector<std::uint8_t>& input) {
+  std::uint8_t buffer[8192];
+  for (;;) {
+    ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0) {
+      input.insert(input.end(), buffer, buffer + got);
+      continue;
+    }
+    return got != 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+  }
+}
+
+bool sysop_socket_send(int fd, const std::uint8_t* data, std::size_t count) {
+  return send(fd, data, count, MSG_NOSIGNAL) == static_cast<ssize_t>(count);
+}
+
+void sysop_socket_disconnect(int fd) {
+  if (fd >= 0) close(fd);
 }
 
 }  // namespace sonavex

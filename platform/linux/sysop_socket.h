@@ -8,8 +8,10 @@
 // cells of character and attribute; 'T', a length byte and a text line (a refusal: the monitor
 // then closes). Monitor to door: 'K', ASCII code, scan code.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sonavex {
 
@@ -39,5 +41,18 @@ void sysop_socket_allow(bool allowed);
 
 // Sets the node named in the busy refusal.
 void sysop_socket_set_node(int node);
+
+// The monitor's side. Connects to the door's socket at path: the descriptor, or -1 with errno
+// set (ENAMETOOLONG for a path too long for a socket's address).
+int sysop_socket_connect(const std::string& path);
+// True when the peer on fd is this program's own user or root (SO_PEERCRED): anyone else's
+// socket could feed the terminal anything and read every key typed into it.
+bool sysop_socket_peer_allowed(int fd);
+// Appends to input what has arrived on fd without waiting; false once the peer has gone.
+bool sysop_socket_receive(int fd, std::vector<std::uint8_t>& input);
+// Sends count bytes; false when they cannot all go (the peer has gone).
+bool sysop_socket_send(int fd, const std::uint8_t* data, std::size_t count);
+// Closes the connection.
+void sysop_socket_disconnect(int fd);
 
 }  // namespace sonavex

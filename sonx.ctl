@@ -24,7 +24,8 @@ BBSTYPE LOCAL
 MAXTIME 999
 
 ; Minutes a caller may send nothing before being logged off, warned a minute before (default 0,
-; off).  A caller who walks away holds a node until the time limit: 10 gives it back sooner.
+; off).  Only what the caller sends counts, not the sysop's keys.  A caller who walks away holds
+; a node until the time limit: 10 gives it back sooner.
 IDLE 10
 
 ; The status line on the sysop's screen and its colours, 0-15 on 0-7 (default ON, 0 on 7).
@@ -47,11 +48,13 @@ STATBACK 7
 ;DOOR32RAW
 
 ; The event log, one line per visit's start, sysop message, review stored and end (default
-; sonavex.log in this directory; all nodes share it).  LOGFILE OFF keeps no log.
+; sonavex.log in this directory; all nodes share it, and sonavex-reviews logs there too).
+; LOGFILE OFF keeps no log.
 ;LOGFILE sonavex.log
 
 ; Know the caller by the alias where the drop file has both a real name and an alias
-; (DOOR32.SYS line 7, DOOR.SYS line 36); without it reviews carry the real name.
+; (DOOR32.SYS line 7, DOOR.SYS line 36); without it reviews carry the real name.  CHAIN.TXT
+; always gives its handle (line 2), with or without ALIAS.
 ;ALIAS
 
 ; The door's own UART driver instead of the FOSSIL driver (default: FOSSIL).
@@ -61,7 +64,8 @@ STATBACK 7
 ;COMPORT 1
 ;FORCECOM 1
 
-; The caller's text as UTF-8 instead of code page 437, for plain UTF-8 terminals.
+; The caller's text as UTF-8 instead of code page 437, and the caller's keys read as UTF-8, for
+; plain UTF-8 terminals.
 ;UTF8
 
 ; Where a door without a sysop's terminal offers its screen (default sonavex-node<N>.sock in

@@ -175,8 +175,10 @@ int sysop_client_run(const std::string& path) {
     std::fprintf(stderr, "sonavex-monitor: %s\n", shown(door.refusal).c_str());
     return 1;
   }
+  // Ended by a signal of its own (its terminal gone, a kill), the monitor leaves the door running.
+  const bool left = detach || !door.ended;
   std::fprintf(stderr, "sonavex-monitor: %s\n",
-               detach ? "detached; the door goes on" : "the door has ended");
+               left ? "detached; the door goes on" : "the door has ended");
   return 0;
 }
 

@@ -8,17 +8,18 @@
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
 #include "platform/pc/video.h"
+#include "setup/config_file.h"
 
 namespace {
 
 int convert_body() {
   sonavex::video_reset();
   sonavex::crt_reset();
-  // The converter reads no configuration, so its log is the door's default one in the current
-  // directory; a log that cannot be written is said after the screen has gone.
+  // The log is the one LOGFILE of the door's sonx.ctl names; a log that cannot be written is
+  // said after the screen has gone.
   sonavex::event_log_set_complaint(
       [](const std::string& message) { sonavex::program_note_for_stderr(message); });
-  sonavex::event_log_open("sonavex.log", "sonavex-convert");
+  sonavex::event_log_open(sonavex::config_log_path("sonx.ctl"), "sonavex-convert");
   // The screen is shown and keys are read on the sysop's terminal only when the converter is
   // typed at one; fed by a pipe, it takes the file name from standard input.
   if (sonavex::program_input_is_terminal() && sonavex::monitor_open()) {

@@ -9,6 +9,7 @@
 #include "platform/pc/program.h"
 #include "platform/pc/video.h"
 #include "reviews/reviews_tool.h"
+#include "setup/config_file.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ int reviews_body() {
   // output and error.
   sonavex::video_reset();
   sonavex::crt_reset();
-  sonavex::event_log_open(sonavex::reviews_log_path(), "sonavex-reviews");
+  sonavex::event_log_open(sonavex::config_log_path("sonx.ctl"), "sonavex-reviews");
   std::vector<std::string> args;
   for (int i = 1; i <= sonavex::program_param_count(); ++i) {
     args.push_back(sonavex::program_param(i));

@@ -168,7 +168,8 @@ int delete_command(Tool& tool, const std::vector<std::string>& args) {
     event_log_write("deleted review " + std::to_string(deletion.numbers[i]) + " of " +
                     std::to_string(deletion.records) + ": \"" + title + "\"");
   }
-  tool.out << deletion.records - deletion.numbers.size() << " reviews left\n";
+  const std::uint64_t left = deletion.records - deletion.numbers.size();
+  tool.out << left << (left == 1 ? " review left\n" : " reviews left\n");
   return exit_done;
 }
 
@@ -253,23 +254,6 @@ int reviews_run(const std::vector<std::string>& args, std::istream& in, std::ost
   if (command == "export") return export_command(tool, args);
   if (command == "import") return import_command(tool, args);
   return tool.usage("unknown command: " + command);
-}
-
-std::string reviews_log_path() {
-  door_info.log_file = DoorInfo{}.log_file;
-  TextFile text;
-  if (text_try_open("sonx.ctl", &text) != dos_ok) return door_info.log_file.str();
-  // Only LOGFILE is applied: the rest of the file is the door's and is no concern of the tool.
-  const ConfigKeyword* keyword = config_find_keyword("LOGFILE");
-  std::string line;
-  while (!text_eof(text)) {
-    text_read_line(text, line);
-    if (count_config_words(line) < 1 || config_word(line, 1) != "LOGFILE") continue;
-    keyword->apply(
-        ConfigLine{config_word(line, 1), config_word(line, 2), config_rest_of_line(line), line});
-  }
-  text_close(text);
-  return door_info.log_file.str();
 }
 
 }  // namespace sonavex

@@ -9,14 +9,9 @@
 namespace sonavex {
 
 // Runs one command line (the words after the program name), printing to out and err ("import -"
-// reads in); gives
-// the exit code: 0 done, 1 failed (said on err), 2 a command line it does not understand. A
-// file operation that fails half-way ends the program with its run-time error code.
+// reads in); gives the exit code: 0 done, 1 failed (said on err), 2 a command line it does not
+// understand. A file operation that fails half-way ends the program with its run-time error code.
 int reviews_run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err);
-
-// The event log's path: LOGFILE of "sonx.ctl" in the current directory, read as the door reads
-// it; "sonavex.log" without the file or the keyword, "" for LOGFILE OFF.
-std::string reviews_log_path();
 
 }  // namespace sonavex

@@ -3,6 +3,8 @@
 
 #include "reviews/reviews_tool.h"
 
+#include "setup/config_file.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -163,14 +165,14 @@ TEST_F(ReviewsToolTest, CommandLinesItDoesNotUnderstand) {
   EXPECT_FALSE(files_.has("sonavex.dat"));
 }
 
-TEST_F(ReviewsToolTest, TheLogPathComesFromLogfileInSonxCtl) {
-  EXPECT_EQ(reviews_log_path(), "sonavex.log");
+TEST_F(ReviewsToolTest, TheToolsLogPathComesFromLogfileInSonxCtl) {
+  EXPECT_EQ(config_log_path("sonx.ctl"), "sonavex.log");
   files_.put("sonx.ctl", "SYSOPFIRST Jo\r\nLOGFILE /var/log/Sonavex Door.log  \r\n");
-  EXPECT_EQ(reviews_log_path(), "/var/log/Sonavex Door.log");
+  EXPECT_EQ(config_log_path("sonx.ctl"), "/var/log/Sonavex Door.log");
   files_.put("sonx.ctl", "LOGFILE a.log\r\n;LOGFILE b.log\r\nlogfile off\r\n");
-  EXPECT_EQ(reviews_log_path(), "");
+  EXPECT_EQ(config_log_path("sonx.ctl"), "");
   files_.put("sonx.ctl", "BBSTYPE DOORSYS\r\n");
-  EXPECT_EQ(reviews_log_path(), "sonavex.log");
+  EXPECT_EQ(config_log_path("sonx.ctl"), "sonavex.log");
 }
 
 }  // namespace

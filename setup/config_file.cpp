@@ -76,6 +76,10 @@ void set_defaults() {
   door_info.com_device_given = fresh.com_device_given;
   door_info.monitor_socket = fresh.monitor_socket;
   door_info.caller_utf8 = fresh.caller_utf8;
+  door_info.door32_raw = fresh.door32_raw;
+  door_info.log_file = fresh.log_file;
+  door_info.idle_minutes = fresh.idle_minutes;
+  door_info.use_alias = fresh.use_alias;
 }
 
 void keep_unknown(const ConfigLine& line) {
@@ -189,6 +193,22 @@ void config_set_keyword_hook(ConfigKeywordHook hook) {
 
 void config_reset() {
   state = ConfigState{};
+}
+
+std::string config_log_path(std::string_view file_name) {
+  door_info.log_file = DoorInfo{}.log_file;
+  TextFile text;
+  if (text_try_open(file_name, &text) != dos_ok) return door_info.log_file.str();
+  const ConfigKeyword* keyword = config_find_keyword("LOGFILE");
+  std::string line;
+  while (!text_eof(text)) {
+    text_read_line(text, line);
+    if (count_config_words(line) < 1 || config_word(line, 1) != "LOGFILE") continue;
+    keyword->apply(
+        ConfigLine{config_word(line, 1), config_word(line, 2), config_rest_of_line(line), line});
+  }
+  text_close(text);
+  return door_info.log_file.str();
 }
 
 }  // namespace sonavex

@@ -32,4 +32,9 @@ void config_set_keyword_hook(ConfigKeywordHook hook);
 // Forgets the unknown-keyword fields and the hook (tests).
 void config_reset();
 
+// The event log's path for the sysop's tools: LOGFILE of the configuration file, read as the door
+// reads it and nothing else of the file applied; "sonavex.log" without the file or the keyword,
+// "" for LOGFILE OFF.
+std::string config_log_path(std::string_view file_name);
+
 }  // namespace sonavex

@@ -187,6 +187,10 @@ const char* const invalid_lines[] = {
     "COMDEVICE 1 FD -1",
     "COMDEVICE 1 STDIO TELENT",
     "COMDEVICE 1 /dev/ttyS0 TELNET extra",
+    "LOGFILE",
+    "LOGFILE   ",
+    "MONITORSOCKET",
+    "MONITORSOCKET  ",
 };
 
 // The line is not shown; nothing after it is read; the door ends with exit code 0 after the

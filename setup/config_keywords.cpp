@@ -112,6 +112,7 @@ bool line_path(std::string_view text, std::string& path) {
   start = start == std::string_view::npos ? text.size() : text.find_first_not_of(' ', start);
   if (start == std::string_view::npos) return false;
   std::size_t end = text.find_last_not_of(' ');
+  if (end == std::string_view::npos || end < start) return false;  // the keyword alone
   path = text.substr(start, end + 1 - start);
   return true;
 }

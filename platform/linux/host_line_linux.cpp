@@ -41,10 +41,6 @@ constexpr int inherited_limit = 1024;
 std::bitset<inherited_limit> inherited;
 bool inherited_noted = false;
 
-bool was_inherited(int fd) {
-  if (!inherited_noted) return true;
-  return fd >= 0 && fd < inherited_limit && inherited[static_cast<std::size_t>(fd)];
-}
 
 // One descriptor the line reads or writes, and how it was found, so it can be put back.
 struct Descriptor {
@@ -279,6 +275,11 @@ void host_line_note_inherited() {
 
 void host_line_forget_inherited() { inherited_noted = false; }
 
+bool host_line_inherited(int fd) {
+  if (!inherited_noted) return true;
+  return fd >= 0 && fd < inherited_limit && inherited[static_cast<std::size_t>(fd)];
+}
+
 std::unique_ptr<HostLine> host_line_linux_open(const LineTarget& target) {
   Descriptor in;
   Descriptor out;
@@ -291,7 +292,7 @@ std::unique_ptr<HostLine> host_line_linux_open(const LineTarget& target) {
       }
       break;
     case LineTarget::Kind::descriptor:
-      if (!was_inherited(target.fd) || !in.open(target.fd, false, true)) return nullptr;
+      if (!host_line_inherited(target.fd) || !in.open(target.fd, false, true)) return nullptr;
       out = in;
       break;
     case LineTarget::Kind::device: {

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/linux/host_line_linux.h"
+
 namespace sonavex {
 namespace {
 
@@ -88,7 +90,11 @@ std::string line_target_describe(const LineTarget& target) {
       text = "standard I/O (" + kind_of_descriptor(0) + ")";
       break;
     case LineTarget::Kind::descriptor:
-      text = "descriptor " + std::to_string(target.fd) + " (" + kind_of_descriptor(target.fd) + ")";
+      // A number the BBS did not pass may be one of the door's own descriptors by now.
+      text = "descriptor " + std::to_string(target.fd) + " (" +
+             (host_line_inherited(target.fd) ? kind_of_descriptor(target.fd)
+                                             : std::string("not passed to the door")) +
+             ")";
       break;
     case LineTarget::Kind::device: {
       struct stat info {};

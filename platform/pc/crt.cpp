@@ -1,5 +1,6 @@
 #include "platform/pc/crt.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/pc/speaker.h"
@@ -16,17 +17,24 @@ struct CrtState {
 CrtState state;
 
 void fill_row(int row, int from_column, int to_column) {
-  for (int column = from_column; column <= to_column; ++column) {
-    std::uint8_t* cell = video_cell(row - 1, column - 1);
+  std::uint8_t* cell = video_cell(row - 1, from_column - 1);
+  for (int column = from_column; column <= to_column; ++column, cell += 2) {
     cell[0] = ' ';
     cell[1] = state.attribute;
   }
 }
 
 void scroll_up() {
-  for (int row = state.top; row < state.bottom; ++row) {
-    std::memmove(video_cell(row - 1, state.left - 1), video_cell(row, state.left - 1),
-                 static_cast<std::size_t>(2 * (state.right - state.left + 1)));
+  const std::size_t row_bytes = static_cast<std::size_t>(2 * (state.right - state.left + 1));
+  const int rows = state.bottom - state.top;
+  if (state.left == 1 && state.right == video_columns) {
+    // A window as wide as the screen is one block of video memory: its rows move in one step.
+    std::memmove(video_cell(state.top - 1, 0), video_cell(state.top, 0),
+                 row_bytes * static_cast<std::size_t>(rows));
+  } else {
+    for (int row = state.top; row < state.bottom; ++row) {
+      std::memmove(video_cell(row - 1, state.left - 1), video_cell(row, state.left - 1), row_bytes);
+    }
   }
   fill_row(state.bottom, state.left, state.right);
 }
@@ -51,7 +59,38 @@ void line_feed() {
 }
 
 bool is_teletype_control(char c) {
-  return c == '\a' || c == '\b' || c == '\n' || c == '\r';
+  // Every glyph above CR is decided by the first comparison.
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= '\r' && (byte == '\a' || byte == '\b' || byte == '\n' || byte == '\r');
+}
+
+// The length of the run of glyphs text starts with, at most limit.
+std::size_t glyph_run(std::string_view text, std::size_t limit) {
+  limit = std::min(limit, text.size());
+  std::size_t run = 0;
+  // Eight bytes at a time while none is below 0Eh, as every teletype control is: a byte below n
+  // leaves its top bit set in (word - n * 0101..01h) & ~word (n at most 80h).
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t top_bits = 0x8080808080808080;
+  while (run + 8 <= limit) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + run, sizeof word);
+    if (((word - ones * 0x0E) & ~word & top_bits) != 0) break;
+    run += 8;
+  }
+  while (run < limit && !is_teletype_control(text[run])) ++run;
+  return run;
+}
+
+// Stores glyphs into the cells of row from column on, in the current attribute. (The attribute
+// is held apart: a store into video memory could change any byte as far as the compiler knows.)
+void put_glyphs(int row, int column, std::string_view glyphs) {
+  std::uint8_t* cell = video_cell(row - 1, column - 1);
+  const std::uint8_t attribute = state.attribute;
+  for (char c : glyphs) {
+    *cell++ = static_cast<std::uint8_t>(c);
+    *cell++ = attribute;
+  }
 }
 
 }  // namespace
@@ -158,28 +197,33 @@ void crt_write_char(char c) {
 void crt_write(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
+    const char c = text[i];
     const int column = cursor_column();
     const int row = cursor_row();
     const bool inside =
-        column >= state.left && column < state.right && row >= state.top && row <= state.bottom;
-    // Glyphs up to the column before the window's right edge go straight into video memory;
-    // control characters and the last column (which wraps) take the teletype path.
-    std::size_t run = 0;
-    if (inside) {
-      const std::size_t room = static_cast<std::size_t>(state.right - column);
-      std::uint8_t* cell = video_cell(row - 1, column - 1);
-      while (run < room && i + run < text.size() && !is_teletype_control(text[i + run])) {
-        cell[0] = static_cast<std::uint8_t>(text[i + run]);
-        cell[1] = state.attribute;
-        cell += 2;
-        ++run;
-      }
-    }
-    if (run > 0) {
-      set_cursor(column + static_cast<int>(run), row);
-      i += run;
+        column >= state.left && column <= state.right && row >= state.top && row <= state.bottom;
+    if (!inside || c == '\a' || c == '\b') {
+      crt_write_char(c);  // puts the cursor back inside first
+      ++i;
+    } else if (c == '\r') {
+      set_cursor(state.left, row);
+      ++i;
+    } else if (c == '\n') {
+      line_feed();
+      ++i;
     } else {
-      crt_write_char(text[i++]);
+      // A run of glyphs up to the window's right edge goes straight into video memory, with one
+      // cursor move after it; a glyph in the last column wraps, as crt_write_char does.
+      const std::size_t room = static_cast<std::size_t>(state.right - column + 1);
+      const std::size_t run = glyph_run(text.substr(i), room);
+      put_glyphs(row, column, text.substr(i, run));
+      i += run;
+      if (run == room) {
+        set_cursor(state.left, row);
+        line_feed();
+      } else {
+        set_cursor(column + static_cast<int>(run), row);
+      }
     }
   }
 }

@@ -16,18 +16,27 @@ struct CrtState {
 
 CrtState state;
 
-void fill_row(int row, int from_column, int to_column) {
-  std::uint8_t* cell = video_cell(row - 1, from_column - 1);
-  for (int column = from_column; column <= to_column; ++column, cell += 2) {
+// Blanks count cells from cell on, in the current attribute.
+void blank_cells(std::uint8_t* cell, int count) {
+  const std::uint8_t attribute = state.attribute;
+  for (int i = 0; i < count; ++i, cell += 2) {
     cell[0] = ' ';
-    cell[1] = state.attribute;
+    cell[1] = attribute;
   }
+}
+
+void fill_row(int row, int from_column, int to_column) {
+  blank_cells(video_cell(row - 1, from_column - 1), to_column - from_column + 1);
+}
+
+bool full_width() {
+  return state.left == 1 && state.right == video_columns;
 }
 
 void scroll_up() {
   const std::size_t row_bytes = static_cast<std::size_t>(2 * (state.right - state.left + 1));
   const int rows = state.bottom - state.top;
-  if (state.left == 1 && state.right == video_columns) {
+  if (full_width()) {
     // A window as wide as the screen is one block of video memory: its rows move in one step.
     std::memmove(video_cell(state.top - 1, 0), video_cell(state.top, 0),
                  row_bytes * static_cast<std::size_t>(rows));
@@ -138,7 +147,11 @@ int crt_where_y() {
 }
 
 void crt_clear_window() {
-  for (int row = state.top; row <= state.bottom; ++row) fill_row(row, state.left, state.right);
+  if (full_width()) {
+    blank_cells(video_cell(state.top - 1, 0), video_columns * (state.bottom - state.top + 1));
+  } else {
+    for (int row = state.top; row <= state.bottom; ++row) fill_row(row, state.left, state.right);
+  }
   set_cursor(state.left, state.top);
 }
 

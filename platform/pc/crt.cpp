@@ -58,13 +58,20 @@ void set_cursor(int column, int row) {
   video_set_cursor(row - 1, column - 1);
 }
 
+// The row a line feed from row goes to: the next one, or row itself at the window's bottom,
+// which scrolls the window up.
+int row_after_line_feed(int row) {
+  if (row < state.bottom) return row + 1;
+  scroll_up();
+  return row;
+}
+
 void line_feed() {
-  int row = cursor_row();
-  if (row >= state.bottom) {
-    scroll_up();
-  } else {
-    set_cursor(cursor_column(), row + 1);
-  }
+  set_cursor(cursor_column(), row_after_line_feed(cursor_row()));
+}
+
+bool inside_window(int column, int row) {
+  return column >= state.left && column <= state.right && row >= state.top && row <= state.bottom;
 }
 
 bool is_teletype_control(char c) {
@@ -208,37 +215,41 @@ void crt_write_char(char c) {
 }
 
 void crt_write(std::string_view text) {
+  // The cursor is kept here while the text is written and moved once at the end; the
+  // teletype path for bells and backspaces works on the cursor itself.
+  int column = cursor_column();
+  int row = cursor_row();
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
-    const int column = cursor_column();
-    const int row = cursor_row();
-    const bool inside =
-        column >= state.left && column <= state.right && row >= state.top && row <= state.bottom;
-    if (!inside || c == '\a' || c == '\b') {
+    if (!inside_window(column, row) || c == '\a' || c == '\b') {
+      set_cursor(column, row);
       crt_write_char(c);  // puts the cursor back inside first
+      column = cursor_column();
+      row = cursor_row();
       ++i;
     } else if (c == '\r') {
-      set_cursor(state.left, row);
+      column = state.left;
       ++i;
     } else if (c == '\n') {
-      line_feed();
+      row = row_after_line_feed(row);
       ++i;
     } else {
-      // A run of glyphs up to the window's right edge goes straight into video memory, with one
-      // cursor move after it; a glyph in the last column wraps, as crt_write_char does.
+      // A run of glyphs up to the window's right edge goes straight into video memory; a glyph
+      // in the last column wraps, as crt_write_char does.
       const std::size_t room = static_cast<std::size_t>(state.right - column + 1);
       const std::size_t run = glyph_run(text.substr(i), room);
       put_glyphs(row, column, text.substr(i, run));
       i += run;
       if (run == room) {
-        set_cursor(state.left, row);
-        line_feed();
+        column = state.left;
+        row = row_after_line_feed(row);
       } else {
-        set_cursor(column + static_cast<int>(run), row);
+        column += static_cast<int>(run);
       }
     }
   }
+  set_cursor(column, row);
 }
 
 void crt_write_line(std::string_view text) {

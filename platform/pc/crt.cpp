@@ -34,16 +34,15 @@ bool full_width() {
 }
 
 void scroll_up() {
+  // Row by row, although a window as wide as the screen is one block of video memory: a row
+  // never overlaps the row below it, so each is a plain copy of at most 160 bytes, where one
+  // overlapping move of the whole block (which the C library makes with a string instruction)
+  // takes about twice as long.
   const std::size_t row_bytes = static_cast<std::size_t>(2 * (state.right - state.left + 1));
-  const int rows = state.bottom - state.top;
-  if (full_width()) {
-    // A window as wide as the screen is one block of video memory: its rows move in one step.
-    std::memmove(video_cell(state.top - 1, 0), video_cell(state.top, 0),
-                 row_bytes * static_cast<std::size_t>(rows));
-  } else {
-    for (int row = state.top; row < state.bottom; ++row) {
-      std::memmove(video_cell(row - 1, state.left - 1), video_cell(row, state.left - 1), row_bytes);
-    }
+  constexpr std::size_t screen_row_bytes = 2 * video_columns;
+  std::uint8_t* to = video_cell(state.top - 1, state.left - 1);
+  for (int row = state.top; row < state.bottom; ++row, to += screen_row_bytes) {
+    std::memcpy(to, to + screen_row_bytes, row_bytes);
   }
   fill_row(state.bottom, state.left, state.right);
 }

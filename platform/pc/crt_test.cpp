@@ -103,6 +103,20 @@ TEST_F(CrtTest, WritingATextShowsWhatWritingEachOfItsBytesShows) {
       }
     }
   }
+  // Scrolling a narrow window moves its rows only: the columns beside it keep their cells.
+  video_reset();
+  crt_reset();
+  crt_window(11, 3, 30, 6);
+  crt_set_attribute(0x1E);
+  for (int line = 1; line <= 6; ++line) crt_write_line("line " + std::to_string(line));
+  EXPECT_EQ(machine.local_row(3), std::string(10, ' ') + "line 4");
+  EXPECT_EQ(machine.local_row(5), std::string(10, ' ') + "line 6");
+  EXPECT_EQ(machine.local_row(6), "");
+  EXPECT_EQ(machine.local_attribute(30, 6), 0x1E) << "the new row blanked in the attribute";
+  for (int row = 3; row <= 6; ++row) {
+    EXPECT_EQ(machine.local_attribute(10, row), 0x07) << row;
+    EXPECT_EQ(machine.local_attribute(31, row), 0x07) << row;
+  }
   // A window made smaller than where the cursor stands: both ways start at its top left.
   for (int way = 0; way < 2; ++way) {
     video_reset();

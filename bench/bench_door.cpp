@@ -116,7 +116,7 @@ bool Door::send(std::string_view bytes) {
   return true;
 }
 
-bool Door::pump(int ms) {
+bool Door::pump(int ms, std::size_t enough) {
   if (caller_fd_ < 0 || line_closed_) return false;
   pollfd polled{caller_fd_, POLLIN, 0};
   if (poll(&polled, 1, ms) <= 0) return true;
@@ -128,6 +128,7 @@ bool Door::pump(int ms) {
       if (!first_byte_) first_byte_ = Clock::now();
       received_.append(buffer, static_cast<std::size_t>(n));
       took = true;
+      if (received_.size() >= enough) return true;
       continue;
     }
     if (n == 0 || (errno != EAGAIN && errno != EINTR && errno != EIO)) {

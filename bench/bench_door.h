@@ -7,6 +7,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,8 +69,9 @@ class Door {
   int line_fd() const { return caller_fd_; }
   // Sends the bytes, reading what arrives meanwhile; false when the line is gone.
   bool send(std::string_view bytes);
-  // Reads what has arrived, waiting up to ms for the first of it; false once the line closed.
-  bool pump(int ms);
+  // Reads what has arrived, waiting up to ms for the first of it, and stops reading once
+  // `enough` bytes have been received in all; false once the line closed.
+  bool pump(int ms, std::size_t enough = SIZE_MAX);
   // Waits until text arrives at or after offset from; false at the deadline or the line's end.
   bool wait_for(std::string_view text, std::size_t from, int ms = 20000);
   // Everything received so far.

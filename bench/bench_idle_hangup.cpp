@@ -238,7 +238,10 @@ void measure_output_hang_ups(BenchRun& run) {
     for (int page = 0; page < list_reviews / 12; ++page) keys += door.enter();
     door.send(keys);
     const Clock::time_point limit = Clock::now() + std::chrono::seconds(2);
-    while (door.received().size() < mid_output_bytes && Clock::now() < limit && door.pump(10)) {
+    // The caller stops reading at 32 KB: a door that keeps up with it would otherwise deliver
+    // the whole list within one read loop, and the hang-up would come after the end.
+    while (door.received().size() < mid_output_bytes && Clock::now() < limit &&
+           door.pump(10, mid_output_bytes)) {
     }
     const bool in_list = door.received().find("End of Reviews!") == std::string::npos;
     results.push_back(hang_up_and_time(d));

@@ -236,6 +236,11 @@ void collect(char c) {
   state.collected.clear();
 }
 
+// The characters interpret does more with than teletype output, outside a sequence.
+bool is_interpreted(char c) {
+  return c == form_feed || c == '\t' || c == escape;
+}
+
 void interpret(char c) {
   if (c == form_feed) {
     crt_clear_window();
@@ -266,7 +271,21 @@ void local_ansi_init() {
 }
 
 void local_ansi_write(std::string_view text) {
-  for (char c : text) interpret(c);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Outside a sequence, a run of characters the interpreter leaves alone is written in one
+    // step of teletype output.
+    std::size_t run = 0;
+    if (!state.in_sequence) {
+      while (i + run < text.size() && !is_interpreted(text[i + run])) ++run;
+    }
+    if (run > 0) {
+      crt_write(text.substr(i, run));
+      i += run;
+    } else {
+      interpret(text[i++]);
+    }
+  }
 }
 
 }  // namespace sonavex

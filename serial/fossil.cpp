@@ -97,7 +97,8 @@ class FossilPort : public LineBridge, public SendRoomLender {
     HostLine* line = bridge_line();
     if (line == nullptr) return;
     push_output();
-    while (line->wants_write() && line->carrier()) host_line_wait_for_room();
+    const auto unsent = [line] { return line->wants_write() && line->carrier(); };
+    while (unsent()) host_line_wait_for_room(unsent);
   }
 
   bool bridge_holds_input() const override { return count_ > 0; }
@@ -111,7 +112,8 @@ class FossilPort : public LineBridge, public SendRoomLender {
 
  private:
   void hand_over_when_room(HostLine& line) {
-    while (line.output_full()) host_line_wait_for_room();
+    const auto full = [&line] { return line.output_full(); };
+    while (full()) host_line_wait_for_room(full);
     hand_over_output();
   }
 

@@ -3,6 +3,9 @@
 
 #include "serial/serial_port.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "serial/fossil.h"
 #include "serial/uart.h"
 
@@ -68,6 +71,23 @@ void serial_send_char_call(std::uint8_t ch) {
   } else {
     uart_write_char(state.port, ch);
     uart_lend_room(state.port);
+  }
+}
+
+void serial_send_chars(const std::uint8_t* data, std::size_t count) {
+  while (count > 0) {
+    const std::size_t room = static_cast<std::size_t>(serial_send_room.end - serial_send_room.next);
+    if (room == 0) {
+      // Through the back-end, which may wait for room and lends the room for the rest.
+      serial_send_char_call(*data++);
+      --count;
+      continue;
+    }
+    const std::size_t n = std::min(room, count);
+    std::memcpy(serial_send_room.next, data, n);
+    serial_send_room.next += n;
+    data += n;
+    count -= n;
   }
 }
 

@@ -2,6 +2,7 @@
 // The serial port layer: the one set of operations through which the door reaches the caller's
 // port, routed on every call to the back-end the selector names.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "serial/send_room.h"
@@ -33,6 +34,9 @@ inline void serial_send_char(std::uint8_t ch) {
   }
   serial_send_char_call(ch);
 }
+// Queues count bytes for the caller as serial_send_char does each of them, in order; the bytes
+// that fit the room the back-end lent are copied there in one step.
+void serial_send_chars(const std::uint8_t* data, std::size_t count);
 // Takes one received byte; 0 when none is waiting (ask serial_chars_waiting first). Never
 // waits.
 void serial_receive_char(std::uint8_t& ch);

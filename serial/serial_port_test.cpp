@@ -159,6 +159,27 @@ TEST_P(SerialPortTest, BytesSentInBlocksReachTheLineInOrder) {
   EXPECT_EQ(probe.sent, text + "xyz");
 }
 
+// The sending before a wait may make the room the wait is for; the wait then returns at once
+// instead of lasting until its timeout (a second's stall for the caller).
+TEST_P(SerialPortTest, RoomMadeJustBeforeAWaitForRoomEndsItAtOnce) {
+  line_bridge_set_hand_over_each_byte(false);
+  open();
+  // A flush: the far side takes nothing at the flush's own sending, all of it before its wait.
+  probe.blocked_sends = 1;
+  send("queued");
+  serial_flush_output();
+  EXPECT_EQ(probe.sent, "queued");
+  EXPECT_EQ(machine.now_ms(), 0) << "the flush waited with nothing left to send";
+  // A full line: the driver's full block waits for room, which the far side makes before it.
+  probe.full_at = 1;
+  probe.queued = "x";
+  const std::string text(3000, 'a');
+  send(text);
+  serial_flush_output();
+  EXPECT_EQ(probe.sent, "queuedx" + text);
+  EXPECT_EQ(machine.now_ms(), 0) << "a full block waited for room the line had made";
+}
+
 TEST(SerialPortSelectorTest, SwitchingTheBackendTakesBackTheBlockTheOtherLent) {
   ProbeLine probe;
   TestMachine machine;

@@ -136,7 +136,8 @@ class UartPort : public LineBridge, public SendRoomLender {
     if (line == nullptr) return;
     hand_over_output();
     line->send_queued();
-    while (line->wants_write() && line->carrier()) host_line_wait_for_room();
+    const auto unsent = [line] { return line->wants_write() && line->carrier(); };
+    while (unsent()) host_line_wait_for_room(unsent);
   }
 
   std::uint8_t status() const {
@@ -195,7 +196,8 @@ class UartPort : public LineBridge, public SendRoomLender {
   }
 
   void hand_over_when_room(HostLine& line) {
-    while (line.output_full()) host_line_wait_for_room();
+    const auto full = [&line] { return line.output_full(); };
+    while (full()) host_line_wait_for_room(full);
     hand_over_output();
   }
 

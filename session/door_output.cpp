@@ -28,23 +28,37 @@ struct OutputState {
 
 OutputState state;
 
-// ANSI foreground numbers of the PC colours; above 100 the colour is sent bold.
-constexpr int foreground_codes[16] = {30,  34,  32,  36,  31,  35,  33,  37,
-                                      130, 134, 132, 136, 131, 135, 133, 137};
-constexpr int background_codes[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+// The SGR sequences (ECMA-48 8.3.117) of the PC colours, in PC colour order (blue is 1 on the
+// PC, 34 in ANSI). Colours 0-7 start with parameter 0, which also resets bold and the
+// background; 8-15 are the same hues bold.
+constexpr std::string_view foreground_sequences[16] = {
+    "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m", "\x1b[0;35m",
+    "\x1b[0;33m", "\x1b[0;37m", "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
+    "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m"};
+constexpr std::string_view background_sequences[8] = {
+    "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
 
 std::string_view cut(std::string_view text) {
   return text.substr(0, max_text);
 }
 
-std::string without_bells(std::string_view text) {
-  std::string local(text);
-  if (door_info.quiet_local)
-    local.erase(std::remove(local.begin(), local.end(), '\a'), local.end());
-  return local;
+// The text as the local screen shows it: without bells when the sysop asked for a quiet
+// console. Copies only a text that has a bell to take out.
+std::string_view local_text(std::string_view text, std::string& storage) {
+  if (!door_info.quiet_local || text.find('\a') == std::string_view::npos) return text;
+  storage.assign(text);
+  storage.erase(std::remove(storage.begin(), storage.end(), '\a'), storage.end());
+  return storage;
+}
+
+// The line end appended to a text of length characters, cut with it to 255 characters.
+std::string_view line_end_after(std::size_t length) {
+  return std::string_view("\r\n").substr(0, max_text - std::min(length, max_text));
 }
 
 void write_local(std::string_view text) {
+  std::string storage;
+  text = local_text(text, storage);
   if (state.render_ansi_locally) {
     local_ansi_write(text);
   } else {
@@ -59,26 +73,26 @@ void door_output_reset() {
 }
 
 void door_send_raw(std::string_view text) {
-  for (char c : text) serial_send_char(static_cast<std::uint8_t>(c));
+  serial_send_chars(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 void door_write(std::string_view text) {
   text = cut(text);
   if (!door_info.is_local) door_send_raw(text);
-  write_local(without_bells(text));
+  write_local(text);
 }
 
 void door_write_line(std::string_view text) {
   text = cut(text);
   if (!door_info.is_local) {
-    std::string line(text);
-    line += "\r\n";
-    door_send_raw(cut(line));
+    door_send_raw(text);
+    door_send_raw(line_end_after(text.size()));
   }
-  std::string local = without_bells(text);
+  std::string storage;
+  const std::string_view local = local_text(text, storage);
   if (state.render_ansi_locally) {
-    local += "\r\n";
-    local_ansi_write(cut(local));
+    local_ansi_write(local);
+    local_ansi_write(line_end_after(local.size()));
   } else {
     crt_write(local);
     crt_write("\r\n");
@@ -95,11 +109,7 @@ void door_set_foreground(int color) {
   door_local_set_foreground(color);
   state.selected_foreground = color;
   if (door_info.is_local) return;
-  int code = foreground_codes[color];
-  // Colours 0-7 start with parameter 0, which also resets bold and the background.
-  std::string sequence = code < 100 ? "\x1b[0;" + std::to_string(code) + "m"
-                                    : "\x1b[1;" + std::to_string(code - 100) + "m";
-  door_send_raw(sequence);
+  door_send_raw(foreground_sequences[color]);
 }
 
 void door_set_background(int color) {
@@ -109,7 +119,7 @@ void door_set_background(int color) {
   door_local_set_background(color);
   state.selected_background = color;
   if (door_info.is_local) return;
-  door_send_raw("\x1b[" + std::to_string(background_codes[color]) + "m");
+  door_send_raw(background_sequences[color]);
 }
 
 void door_goto_xy(int column, int row) {

@@ -7,7 +7,8 @@
 
 namespace sonavex {
 
-// Sends the text to the caller only, byte by byte; nothing is shown or counted.
+// Sends the text to the caller only, as serial_send_char of each byte; nothing is shown or
+// counted.
 void door_send_raw(std::string_view text);
 // Writes the text to both screens without a line end.
 void door_write(std::string_view text);

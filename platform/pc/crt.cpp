@@ -1,5 +1,6 @@
 #include "platform/pc/crt.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/pc/speaker.h"
@@ -15,18 +16,33 @@ struct CrtState {
 
 CrtState state;
 
-void fill_row(int row, int from_column, int to_column) {
-  for (int column = from_column; column <= to_column; ++column) {
-    std::uint8_t* cell = video_cell(row - 1, column - 1);
+// Blanks count cells from cell on, in the current attribute.
+void blank_cells(std::uint8_t* cell, int count) {
+  const std::uint8_t attribute = state.attribute;
+  for (int i = 0; i < count; ++i, cell += 2) {
     cell[0] = ' ';
-    cell[1] = state.attribute;
+    cell[1] = attribute;
   }
 }
 
+void fill_row(int row, int from_column, int to_column) {
+  blank_cells(video_cell(row - 1, from_column - 1), to_column - from_column + 1);
+}
+
+bool full_width() {
+  return state.left == 1 && state.right == video_columns;
+}
+
 void scroll_up() {
-  for (int row = state.top; row < state.bottom; ++row) {
-    std::memmove(video_cell(row - 1, state.left - 1), video_cell(row, state.left - 1),
-                 static_cast<std::size_t>(2 * (state.right - state.left + 1)));
+  // Row by row, although a window as wide as the screen is one block of video memory: a row
+  // never overlaps the row below it, so each is a plain copy of at most 160 bytes, where one
+  // overlapping move of the whole block (which the C library makes with a string instruction)
+  // takes about twice as long.
+  const std::size_t row_bytes = static_cast<std::size_t>(2 * (state.right - state.left + 1));
+  constexpr std::size_t screen_row_bytes = 2 * video_columns;
+  std::uint8_t* to = video_cell(state.top - 1, state.left - 1);
+  for (int row = state.top; row < state.bottom; ++row, to += screen_row_bytes) {
+    std::memcpy(to, to + screen_row_bytes, row_bytes);
   }
   fill_row(state.bottom, state.left, state.right);
 }
@@ -41,17 +57,55 @@ void set_cursor(int column, int row) {
   video_set_cursor(row - 1, column - 1);
 }
 
+// The row a line feed from row goes to: the next one, or row itself at the window's bottom,
+// which scrolls the window up.
+int row_after_line_feed(int row) {
+  if (row < state.bottom) return row + 1;
+  scroll_up();
+  return row;
+}
+
 void line_feed() {
-  int row = cursor_row();
-  if (row >= state.bottom) {
-    scroll_up();
-  } else {
-    set_cursor(cursor_column(), row + 1);
-  }
+  set_cursor(cursor_column(), row_after_line_feed(cursor_row()));
+}
+
+bool inside_window(int column, int row) {
+  return column >= state.left && column <= state.right && row >= state.top && row <= state.bottom;
 }
 
 bool is_teletype_control(char c) {
-  return c == '\a' || c == '\b' || c == '\n' || c == '\r';
+  // Every glyph above CR is decided by the first comparison.
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= '\r' && (byte == '\a' || byte == '\b' || byte == '\n' || byte == '\r');
+}
+
+// The length of the run of glyphs text starts with, at most limit.
+std::size_t glyph_run(std::string_view text, std::size_t limit) {
+  limit = std::min(limit, text.size());
+  std::size_t run = 0;
+  // Eight bytes at a time while none is below 0Eh, as every teletype control is: a byte below n
+  // leaves its top bit set in (word - n * 0101..01h) & ~word (n at most 80h).
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t top_bits = 0x8080808080808080;
+  while (run + 8 <= limit) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + run, sizeof word);
+    if (((word - ones * 0x0E) & ~word & top_bits) != 0) break;
+    run += 8;
+  }
+  while (run < limit && !is_teletype_control(text[run])) ++run;
+  return run;
+}
+
+// Stores glyphs into the cells of row from column on, in the current attribute. (The attribute
+// is held apart: a store into video memory could change any byte as far as the compiler knows.)
+void put_glyphs(int row, int column, std::string_view glyphs) {
+  std::uint8_t* cell = video_cell(row - 1, column - 1);
+  const std::uint8_t attribute = state.attribute;
+  for (char c : glyphs) {
+    *cell++ = static_cast<std::uint8_t>(c);
+    *cell++ = attribute;
+  }
 }
 
 }  // namespace
@@ -99,7 +153,11 @@ int crt_where_y() {
 }
 
 void crt_clear_window() {
-  for (int row = state.top; row <= state.bottom; ++row) fill_row(row, state.left, state.right);
+  if (full_width()) {
+    blank_cells(video_cell(state.top - 1, 0), video_columns * (state.bottom - state.top + 1));
+  } else {
+    for (int row = state.top; row <= state.bottom; ++row) fill_row(row, state.left, state.right);
+  }
   set_cursor(state.left, state.top);
 }
 
@@ -156,32 +214,41 @@ void crt_write_char(char c) {
 }
 
 void crt_write(std::string_view text) {
+  // The cursor is kept here while the text is written and moved once at the end; the
+  // teletype path for bells and backspaces works on the cursor itself.
+  int column = cursor_column();
+  int row = cursor_row();
   std::size_t i = 0;
   while (i < text.size()) {
-    const int column = cursor_column();
-    const int row = cursor_row();
-    const bool inside =
-        column >= state.left && column < state.right && row >= state.top && row <= state.bottom;
-    // Glyphs up to the column before the window's right edge go straight into video memory;
-    // control characters and the last column (which wraps) take the teletype path.
-    std::size_t run = 0;
-    if (inside) {
-      const std::size_t room = static_cast<std::size_t>(state.right - column);
-      std::uint8_t* cell = video_cell(row - 1, column - 1);
-      while (run < room && i + run < text.size() && !is_teletype_control(text[i + run])) {
-        cell[0] = static_cast<std::uint8_t>(text[i + run]);
-        cell[1] = state.attribute;
-        cell += 2;
-        ++run;
+    const char c = text[i];
+    if (!inside_window(column, row) || c == '\a' || c == '\b') {
+      set_cursor(column, row);
+      crt_write_char(c);  // puts the cursor back inside first
+      column = cursor_column();
+      row = cursor_row();
+      ++i;
+    } else if (c == '\r') {
+      column = state.left;
+      ++i;
+    } else if (c == '\n') {
+      row = row_after_line_feed(row);
+      ++i;
+    } else {
+      // A run of glyphs up to the window's right edge goes straight into video memory; a glyph
+      // in the last column wraps, as crt_write_char does.
+      const std::size_t room = static_cast<std::size_t>(state.right - column + 1);
+      const std::size_t run = glyph_run(text.substr(i), room);
+      put_glyphs(row, column, text.substr(i, run));
+      i += run;
+      if (run == room) {
+        column = state.left;
+        row = row_after_line_feed(row);
+      } else {
+        column += static_cast<int>(run);
       }
     }
-    if (run > 0) {
-      set_cursor(column + static_cast<int>(run), row);
-      i += run;
-    } else {
-      crt_write_char(text[i++]);
-    }
   }
+  set_cursor(column, row);
 }
 
 void crt_write_line(std::string_view text) {

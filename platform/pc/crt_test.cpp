@@ -53,6 +53,87 @@ TEST_F(CrtTest, ControlCharactersAndColours) {
   EXPECT_EQ(machine.local_attribute(80, 1), 0x92);
 }
 
+// crt_write puts runs of glyphs into video memory in one step; the screen, the cursor and the
+// bells must come out as crt_write_char of each byte gives them, in every kind of window.
+TEST_F(CrtTest, WritingATextShowsWhatWritingEachOfItsBytesShows) {
+  struct Window {
+    int x1, y1, x2, y2;
+  };
+  const Window windows[] = {{1, 1, 80, 24}, {11, 3, 30, 6}, {5, 2, 5, 4}, {1, 25, 80, 25}};
+  std::string long_text;
+  for (int i = 0; i < 400; ++i) long_text += static_cast<char>(' ' + i % 95);
+  const std::string texts[] = {
+      long_text,
+      long_text + "\r\n" + long_text.substr(7, 93) + "\n\n\n\n\n\n\n",
+      "12345678\a12345678\b\b\b\bxy\r\rz\n",
+      std::string("\x01\x06\x09\x0B\x0C\x0E\x1B\x7F\x80\xB0\xDB\xFF", 12) + "glyphs",
+      std::string(19, 'w') + "\b" + std::string(21, 'v') + "\b\b\r\n",
+  };
+  const auto screen = [] {
+    const std::uint8_t* page = video_ram(video_active_segment());
+    return std::string(page, page + 2 * video_columns * video_max_rows) + "@" +
+           std::to_string(crt_where_x()) + "," + std::to_string(crt_where_y());
+  };
+  for (const Window& w : windows) {
+    for (const std::string& text : texts) {
+      for (int start_x : {1, 3}) {
+        std::string shown[2];
+        std::size_t bells[2];
+        for (int way = 0; way < 2; ++way) {
+          machine.speaker.clear();
+          video_reset();
+          crt_reset();
+          crt_window(w.x1, w.y1, w.x2, w.y2);
+          crt_set_attribute(0x1E);
+          crt_goto_xy(start_x, 1);
+          if (way == 0) {
+            crt_write(text);
+          } else {
+            for (char c : text) crt_write_char(c);
+          }
+          shown[way] = screen();
+          bells[way] = machine.speaker.size();
+        }
+        const std::string where = "window " + std::to_string(w.x1) + "," + std::to_string(w.y1) +
+                                  "-" + std::to_string(w.x2) + "," + std::to_string(w.y2) +
+                                  ", text of " + std::to_string(text.size()) + ", from column " +
+                                  std::to_string(start_x);
+        EXPECT_EQ(shown[0], shown[1]) << where;
+        EXPECT_EQ(bells[0], bells[1]) << where;
+      }
+    }
+  }
+  // Scrolling a narrow window moves its rows only: the columns beside it keep their cells.
+  video_reset();
+  crt_reset();
+  crt_window(11, 3, 30, 6);
+  crt_set_attribute(0x1E);
+  for (int line = 1; line <= 6; ++line) crt_write_line("line " + std::to_string(line));
+  EXPECT_EQ(machine.local_row(3), std::string(10, ' ') + "line 4");
+  EXPECT_EQ(machine.local_row(5), std::string(10, ' ') + "line 6");
+  EXPECT_EQ(machine.local_row(6), "");
+  EXPECT_EQ(machine.local_attribute(30, 6), 0x1E) << "the new row blanked in the attribute";
+  for (int row = 3; row <= 6; ++row) {
+    EXPECT_EQ(machine.local_attribute(10, row), 0x07) << row;
+    EXPECT_EQ(machine.local_attribute(31, row), 0x07) << row;
+  }
+  // A window made smaller than where the cursor stands: both ways start at its top left.
+  for (int way = 0; way < 2; ++way) {
+    video_reset();
+    crt_reset();
+    crt_goto_xy(70, 20);
+    crt_window(1, 1, 40, 10);
+    video_set_cursor(19, 69);
+    if (way == 0) {
+      crt_write("outside");
+    } else {
+      for (char c : std::string("outside")) crt_write_char(c);
+    }
+    EXPECT_EQ(machine.local_row(1), "outside") << way;
+    EXPECT_EQ(crt_where_x(), 8) << way;
+  }
+}
+
 TEST_F(CrtTest, KeyboardGivesExtendedKeysAsZeroThenScanCode) {
   keyboard_push('a', 30);
   keyboard_push(0, scan_up);

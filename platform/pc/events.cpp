@@ -28,11 +28,14 @@ void events_remove(EventSource* source) {
                       state.sources.end());
 }
 
-void events_wait(int timeout_ms) {
+void events_wait(int timeout_ms, const std::function<bool()>& still_waiting) {
   ++state.waits;
   // A source may add or remove sources while it runs, so each round works on a copy.
   std::vector<EventSource*> sources = state.sources;
   for (EventSource* source : sources) source->before_wait();
+  // Sending the queued output may have made the room a caller waits for: blocking now would
+  // wait for nothing until the timeout.
+  if (still_waiting && !still_waiting()) timeout_ms = 0;
   std::vector<WaitFd> fds;
   std::vector<int> index(sources.size(), -1);
   for (std::size_t i = 0; i < sources.size(); ++i) {

@@ -3,6 +3,8 @@
 // are event sources; a wait sends what they have queued, polls their descriptors with a timeout
 // and then lets each take what arrived.
 
+#include <functional>
+
 namespace sonavex {
 
 class EventSource {
@@ -26,8 +28,9 @@ void events_add(EventSource* source);
 void events_remove(EventSource* source);
 
 // Runs before_wait on every source, waits up to timeout_ms for a descriptor (0: no waiting),
-// then runs after_wait on every source.
-void events_wait(int timeout_ms);
+// then runs after_wait on every source. With still_waiting given, a wait it answers false for
+// once the sources have sent their output (what it waited for was done there) only polls.
+void events_wait(int timeout_ms, const std::function<bool()>& still_waiting = {});
 
 // Number of waits so far (benchmarks count wake-ups with it).
 long events_wait_count();

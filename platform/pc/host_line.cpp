@@ -61,10 +61,11 @@ void host_line_set_wait_hook(void (*hook)()) {
   wait_hook = hook;
 }
 
-void host_line_wait_for_room() {
+void host_line_wait_for_room(const std::function<bool()>& still_waiting) {
   const std::int64_t due = std::min(last_hook_ms + hook_interval_ms, host_line_give_up_ms());
   events_wait(
-      static_cast<int>(std::clamp<std::int64_t>(due - clock_monotonic_ms(), 0, hook_interval_ms)));
+      static_cast<int>(std::clamp<std::int64_t>(due - clock_monotonic_ms(), 0, hook_interval_ms)),
+      still_waiting);
   host_line_hook_if_due();
 }
 

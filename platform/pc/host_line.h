@@ -75,10 +75,11 @@ void host_line_set_opener(HostLineOpener opener);
 // the time limit and the carrier there; it may end the program). It never runs inside itself.
 // nullptr: none.
 void host_line_set_wait_hook(void (*hook)());
-// One round of waiting for room: waits for events until the hook is due (at most a second),
-// then runs the hook when a second has passed since it last ran, or at once when a signal has
-// asked the program to end.
-void host_line_wait_for_room();
+// One round of waiting for room while still_waiting() holds: waits for events until the hook is
+// due (at most a second), without blocking when sending the queued output before the wait made
+// still_waiting() false; then runs the hook when a second has passed since it last ran, or at
+// once when a signal has asked the program to end.
+void host_line_wait_for_room(const std::function<bool()>& still_waiting);
 // Runs the hook when a second has passed since it last ran (a line that waits on its own).
 void host_line_hook_if_due();
 

@@ -29,6 +29,10 @@ class ProbeHandle : public HostLine {
   }
   void send_queued() override {
     if (!probe_.carrier) probe_.queued.clear();
+    if (probe_.blocked_sends > 0) {
+      --probe_.blocked_sends;
+      return;
+    }
     if (probe_.blocked) return;
     probe_.sent += probe_.queued;
     probe_.queued.clear();

@@ -18,6 +18,7 @@ struct ProbeLine {
   std::string sent;    // taken by the far side
   bool carrier = true;
   bool blocked = false;                  // the far side takes nothing
+  int blocked_sends = 0;                 // the far side takes nothing at this many sendings first
   std::size_t full_at = 1u << 20;        // queue length at which the line takes no more
   std::size_t receive_limit = 1u << 20;  // bytes one receive call gives at most
   bool fail_open = false;                // the target cannot be opened

@@ -86,6 +86,7 @@ TEST(ProgramTest, WithoutAHostNoChildStarts) {
 
 // A note waits while a monitor holds the terminal and comes out when the notes are flushed.
 TEST(ProgramTest, HeldNotesWaitForTheFlush) {
+  program_reset();  // a test before may have disallowed standard error
   testing::internal::CaptureStderr();
   program_set_stderr_held(true);
   program_note_for_stderr("Carrier lost");

@@ -16,11 +16,14 @@ constexpr std::size_t artist_column_width = 35;
 constexpr std::string_view column_header =
     "Album Title                            Recording Artist                   Year";
 
+// One buffer for the padded columns, so that no line of a long list costs an allocation.
+std::string column_buffer;
+
 // The text followed by blanks up to width; a longer text pushes what follows to the right.
-std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
+std::string_view padded(std::string_view text, std::size_t width) {
+  column_buffer.assign(text);
+  if (column_buffer.size() < width) column_buffer.append(width - column_buffer.size(), ' ');
+  return column_buffer;
 }
 
 void write_page_header() {

@@ -8,7 +8,11 @@
 
 namespace sonavex {
 
-void write_centered(std::string_view text) { door_write(text_centered(text)); }
+void write_centered(std::string_view text) {
+  static const std::string blanks(40, ' ');
+  door_write(std::string_view(blanks).substr(0, text_centering_blanks(text)));
+  door_write(text);
+}
 
 void write_centered_line(std::string_view text) {
   write_centered(text);
@@ -36,7 +40,8 @@ void write_heading(std::string_view product, std::string_view subtitle, int subt
 }
 
 void write_rule_line() {
-  write_colored_line(std::string(78, '\xC4'), 12);
+  static const std::string rule(78, '\xC4');  // code page 437 single horizontal line
+  write_colored_line(rule, 12);
 }
 
 void pause_for_enter() {

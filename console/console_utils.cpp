@@ -91,9 +91,13 @@ std::string text_upper(std::string_view text) {
   return upper;
 }
 
-std::string text_centered(std::string_view text) {
+std::size_t text_centering_blanks(std::string_view text) {
   const int blanks = 40 - static_cast<int>(text.size()) / 2;
-  return std::string(static_cast<std::size_t>(blanks > 0 ? blanks : 0), ' ') + std::string(text);
+  return static_cast<std::size_t>(blanks > 0 ? blanks : 0);
+}
+
+std::string text_centered(std::string_view text) {
+  return std::string(text_centering_blanks(text), ' ') + std::string(text);
 }
 
 std::string int_to_text(std::int16_t value) {

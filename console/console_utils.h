@@ -35,8 +35,9 @@ void screen_restore();
 
 // Letters a-z upper-cased; every other byte unchanged.
 std::string text_upper(std::string_view text);
-// The text after the blanks that centre it on an 80-column line: 40 - floor(length / 2) of
-// them, none for a text of 80 characters or more.
+// The blanks that centre a text on an 80-column line: 40 - floor(length / 2), none for a text
+// of 80 characters or more; text_centered gives the text after them.
+std::size_t text_centering_blanks(std::string_view text);
 std::string text_centered(std::string_view text);
 // Decimal text, "-" before negative values.
 std::string int_to_text(std::int16_t value);

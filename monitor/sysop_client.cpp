@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/monitor.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/sysop_socket.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
-#include "platform/linux/signals.h"
-#include "platform/linux/sysop_socket.h"
-#include "platform/linux/monitor.h"
 #include "platform/pc/video.h"
 
 namespace sonavex {
@@ -91,12 +91,6 @@ class DoorConnection : public EventSource {
   }
 };
 
-// A text from outside, printed on this terminal: control characters become '.', so it can
-// carry no escape sequence to the terminal.
-std::string shown(const std::string& text) {
-  return cp437_printable(text);
-}
-
 // The first frame tells whether the door took the monitor; waited for before the terminal is
 // taken over, so a refusal is printed on a terminal in its normal state.
 bool wait_for_first_frame(DoorConnection& door) {
@@ -132,7 +126,8 @@ int sysop_client_run(const std::string& path) {
   DoorConnection door;
   door.fd = sysop_socket_connect(path);
   if (door.fd < 0) {
-    std::fprintf(stderr, "sonavex-monitor: cannot reach %s: %s\n", shown(path).c_str(),
+    // Texts from outside go out without control characters: none can drive this terminal.
+    std::fprintf(stderr, "sonavex-monitor: cannot reach %s: %s\n", cp437_printable(path).c_str(),
                  std::strerror(errno));
     return 1;
   }
@@ -140,14 +135,15 @@ int sysop_client_run(const std::string& path) {
   // that path could feed this terminal anything and read every key typed into it.
   if (!sysop_socket_peer_allowed(door.fd)) {
     std::fprintf(stderr, "sonavex-monitor: %s is not a door of this user's: not attached\n",
-                 shown(path).c_str());
+                 cp437_printable(path).c_str());
     sysop_socket_disconnect(door.fd);
     return 1;
   }
   events_add(&door);
   if (!wait_for_first_frame(door)) {
-    std::fprintf(stderr, "sonavex-monitor: %s\n",
-                 door.refusal.empty() ? "the door did not answer" : shown(door.refusal).c_str());
+    std::fprintf(
+        stderr, "sonavex-monitor: %s\n",
+        door.refusal.empty() ? "the door did not answer" : cp437_printable(door.refusal).c_str());
     events_remove(&door);
     sysop_socket_disconnect(door.fd);
     return 1;
@@ -159,7 +155,7 @@ int sysop_client_run(const std::string& path) {
   monitor_activate();
   if (!monitor_active()) {
     std::fprintf(stderr, "sonavex-monitor: cannot use this terminal (TERM=%s)\n",
-                 shown(getenv("TERM") != nullptr ? getenv("TERM") : "").c_str());
+                 cp437_printable(getenv("TERM") != nullptr ? getenv("TERM") : "").c_str());
     monitor_close();
     return 1;
   }
@@ -172,7 +168,7 @@ int sysop_client_run(const std::string& path) {
   events_remove(&door);
   sysop_socket_disconnect(door.fd);
   if (!door.refusal.empty()) {
-    std::fprintf(stderr, "sonavex-monitor: %s\n", shown(door.refusal).c_str());
+    std::fprintf(stderr, "sonavex-monitor: %s\n", cp437_printable(door.refusal).c_str());
     return 1;
   }
   // Ended by a signal of its own (its terminal gone, a kill), the monitor leaves the door running.

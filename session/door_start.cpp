@@ -233,7 +233,7 @@ void door_start(std::string_view config_file_name) {
   // Until the configuration names the log, its lines are held; until the drop file names the
   // caller's line, so are the notes for standard error, which may be that line.
   door_log_begin();
-  program_hold_stderr_notes();
+  program_set_stderr_undecided();
   state.saved_video_mode = video_mode();
   door_set_render_ansi_locally(false);
   state.screen_rows = 25;

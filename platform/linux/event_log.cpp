@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pc/cp437.h"
 #include "platform/pc/cp437_utf8.h"
 
 namespace sonavex {
@@ -71,11 +72,7 @@ void append_line(const std::string& when, const std::string& text) {
       return;
     }
   }
-  std::string clean;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    clean += (byte < 32 || byte == 127) ? '.' : c;
-  }
+  const std::string clean = cp437_printable(text);
   std::string line = when + " node " + std::to_string(state.node) + " " + state.program + ": ";
   cp437_append_utf8(reinterpret_cast<const std::uint8_t*>(clean.data()), clean.size(), line);
   line += '\n';
@@ -137,10 +134,6 @@ void event_log_close() {
 
 bool event_log_active() {
   return !state.path.empty() && !state.failed;
-}
-
-const std::string& event_log_path() {
-  return state.path;
 }
 
 void event_log_set_complaint(EventLogComplaint complaint) {

@@ -29,8 +29,6 @@ void event_log_write(const std::string& text);
 void event_log_close();
 // True while a path is set and nothing has failed.
 bool event_log_active();
-// The path being logged to, empty when off.
-const std::string& event_log_path();
 
 // Where the one complaint about a log that cannot be written goes (default: standard error).
 // The door sets one that stays off the caller's line.

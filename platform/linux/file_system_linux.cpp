@@ -199,7 +199,8 @@ class LinuxFileSystem : public FileSystem {
   int truncate(int handle, std::uint64_t size) override {
     while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
       if (errno == EINTR) continue;
-      return errno == EFBIG || errno == ENOSPC ? dos_disk_write_error : dos_access_denied;
+      return failed(errno == EFBIG || errno == ENOSPC ? dos_disk_write_error : dos_access_denied,
+                    errno);
     }
     return dos_ok;
   }

@@ -41,7 +41,6 @@ constexpr int inherited_limit = 1024;
 std::bitset<inherited_limit> inherited;
 bool inherited_noted = false;
 
-
 // One descriptor the line reads or writes, and how it was found, so it can be put back.
 struct Descriptor {
   int fd = -1;
@@ -139,13 +138,9 @@ class LinuxLine : public HostLine {
     // A hang-up signal is looked at by carrier(); sending into it does no harm meanwhile.
     if (hung_up_) return;
     if (pending() == 0) progress_ms_ = clock_monotonic_ms();
-    // Each form is appended straight to the queue; only UTF-8 on telnet needs a step between.
-    if (utf8_ && telnet_) {
-      std::string converted;
-      cp437_append_utf8(data, count, converted);
-      TelnetCodec::encode(reinterpret_cast<const std::uint8_t*>(converted.data()), converted.size(),
-                          queue_);
-    } else if (utf8_) {
+    // Each form is appended straight to the queue. UTF-8 never holds byte FFh, telnet's IAC,
+    // so on a telnet line it needs no escaping.
+    if (utf8_) {
       cp437_append_utf8(data, count, queue_);
     } else if (telnet_) {
       TelnetCodec::encode(data, count, queue_);
@@ -273,7 +268,9 @@ void host_line_note_inherited() {
   inherited_noted = true;
 }
 
-void host_line_forget_inherited() { inherited_noted = false; }
+void host_line_forget_inherited() {
+  inherited_noted = false;
+}
 
 bool host_line_inherited(int fd) {
   if (!inherited_noted) return true;

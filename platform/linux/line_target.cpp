@@ -53,9 +53,6 @@ bool line_target_shares_file(const LineTarget& target, int fd) {
   return false;
 }
 
-}  // namespace sonavex
-
-namespace sonavex {
 namespace {
 
 // Linux's device numbers: Unix98 pseudo-terminal slaves have majors 136-143; 4 with minors from

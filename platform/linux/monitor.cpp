@@ -220,24 +220,31 @@ std::uint64_t monitor_terminal_device() {
   return state.fd >= 0 ? state.device : 0;
 }
 
-bool monitor_terminal_is_stdio() {
-  if (state.fd < 0) return false;
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+namespace {
+
+// The first of the standard descriptors (standard error too when asked) that is the terminal;
+// -1 when none is.
+int standard_fd_on_terminal(bool with_stderr) {
+  if (state.fd < 0) return -1;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fd == STDERR_FILENO && !with_stderr) break;
     std::uint64_t device = 0;
-    if (char_device(fd, &device) && device == state.device) return true;
+    if (char_device(fd, &device) && device == state.device) return fd;
   }
-  return false;
+  return -1;
+}
+
+}  // namespace
+
+bool monitor_terminal_is_stdio() {
+  return standard_fd_on_terminal(false) >= 0;
 }
 
 std::string monitor_terminal_name() {
   if (state.fd < 0) return {};
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    std::uint64_t device = 0;
-    if (char_device(fd, &device) && device == state.device) {
-      char name[256];
-      if (ttyname_r(fd, name, sizeof name) == 0) return name;
-    }
-  }
+  const int fd = standard_fd_on_terminal(true);
+  char name[256];
+  if (fd >= 0 && ttyname_r(fd, name, sizeof name) == 0) return name;
   return "the controlling terminal";
 }
 
@@ -284,9 +291,11 @@ bool monitor_active() {
 
 bool monitor_terminal_gone() {
   if (state.fd < 0) return false;
-  if (!state.lost) {
-    // A hung-up terminal polls as POLLHUP at once and for good (Linux switches every open file
-    // of it to the hung-up operations before it sends SIGHUP).
+  // While the monitor draws, every wait polls the terminal and its read marks it lost; asked on
+  // every pass of the key wait, only a terminal the monitor does not poll is polled here. A
+  // hung-up terminal polls as POLLHUP at once and for good (Linux switches every open file of it
+  // to the hung-up operations before it sends SIGHUP).
+  if (!state.lost && !usable()) {
     pollfd polled{state.fd, POLLIN, 0};
     if (poll(&polled, 1, 0) > 0 && (polled.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       state.lost = true;

@@ -42,7 +42,6 @@ std::vector<std::uint8_t> text_frame(const std::string& text) {
   return frame;
 }
 
-
 // True when a door listens at address: a connection is taken, or waits in a full backlog
 // (EAGAIN); a socket nobody listens on refuses it (ECONNREFUSED).
 bool socket_listened_on(const sockaddr_un& address) {
@@ -140,15 +139,9 @@ void Monitor::send_screen() {
 
 void Monitor::after_wait(bool ready) {
   if (!ready || fd < 0) return;
-  std::uint8_t buffer[256];
-  for (;;) {
-    ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-      let_go();
-      return;
-    }
-    if (got < 0) break;
-    keys.insert(keys.end(), buffer, buffer + got);
+  if (!sysop_socket_receive(fd, keys)) {
+    let_go();
+    return;
   }
   std::size_t at = 0;
   while (keys.size() - at >= 3) {

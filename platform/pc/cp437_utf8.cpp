@@ -23,9 +23,6 @@ void cp437_append_utf8(const std::uint8_t* text, std::size_t count, std::string&
   }
 }
 
-}  // namespace sonavex
-
-namespace sonavex {
 namespace {
 
 // The range the byte after a lead byte must be in: RFC 3629 leaves out the overlong forms (E0h

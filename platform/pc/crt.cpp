@@ -182,10 +182,7 @@ void crt_set_background(int color) {
 
 void crt_write_char(char c) {
   // The cursor may stand outside a window that was made smaller; put it back inside first.
-  if (cursor_column() < state.left || cursor_column() > state.right || cursor_row() < state.top ||
-      cursor_row() > state.bottom) {
-    set_cursor(state.left, state.top);
-  }
+  if (!inside_window(cursor_column(), cursor_row())) set_cursor(state.left, state.top);
   switch (c) {
     case '\a':
       speaker_bell();

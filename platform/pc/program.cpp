@@ -142,7 +142,7 @@ void program_set_stderr_allowed(bool allowed) {
   for (const std::string& line : held) program_note_for_stderr(line);
 }
 
-void program_hold_stderr_notes() {
+void program_set_stderr_undecided() {
   state.stderr_undecided = true;
 }
 

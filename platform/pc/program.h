@@ -80,7 +80,7 @@ void program_note_for_stderr(std::string_view line);
 void program_set_stderr_allowed(bool allowed);
 // Holds the notes from now on until program_set_stderr_allowed decides: until the caller's line
 // is known, standard error may be that line.
-void program_hold_stderr_notes();
+void program_set_stderr_undecided();
 // True while notes are held for that decision.
 bool program_stderr_undecided();
 // Where run-time errors and unexpected ends are logged besides the screen (main sets the event

@@ -48,7 +48,7 @@ TEST(ProgramTest, HeldNotesWaitForTheDecision) {
   for (const bool allowed : {true, false}) {
     TestMachine machine;
     ::testing::internal::CaptureStderr();
-    program_hold_stderr_notes();
+    program_set_stderr_undecided();
     program_note_for_stderr("ERROR: first");
     EXPECT_TRUE(program_stderr_undecided());
     program_note_for_stderr("second");

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/linux/event_log.h"
+#include "platform/linux/program_linux.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/sysop_socket.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/dos_file.h"
-#include "platform/linux/event_log.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/line_bridge.h"
 #include "platform/pc/program.h"
-#include "platform/linux/signals.h"
-#include "platform/linux/sysop_socket.h"
 #include "platform/pc/video.h"
-#include "platform/linux/program_linux.h"
 
 namespace sonavex {
 namespace {

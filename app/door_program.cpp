@@ -26,9 +26,11 @@ void door_program_startup() {
 }
 
 void door_program_run() {
-  door_log_set_program("Sonavex Version 2.1");
+  // The name on the status line and in the log's start line.
+  constexpr std::string_view display_name = "Sonavex Version 2.1";
+  door_log_set_program(display_name);
   door_start("sonx.ctl");
-  door_set_display_name("Sonavex Version 2.1");
+  door_set_display_name(display_name);
   if (!file_exists(review_file_name)) write_seed_review();
   door_write_line("Sonavex : The Musical DataBase Version 2.1");
   door_write_line("Written by KESTRA! Tessmark");

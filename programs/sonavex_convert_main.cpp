@@ -17,8 +17,6 @@ int convert_body() {
   sonavex::crt_reset();
   // The log is the one LOGFILE of the door's sonx.ctl names; a log that cannot be written is
   // said after the screen has gone.
-  sonavex::event_log_set_complaint(
-      [](const std::string& message) { sonavex::program_note_for_stderr(message); });
   sonavex::event_log_open(sonavex::config_log_path("sonx.ctl"), "sonavex-convert");
   // The screen is shown and keys are read on the sysop's terminal only when the converter is
   // typed at one; fed by a pipe, it takes the file name from standard input.

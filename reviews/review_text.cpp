@@ -8,10 +8,6 @@
 namespace sonavex {
 namespace {
 
-bool is_control(std::uint8_t byte) {
-  return byte < 0x20 || byte == 0x7F;
-}
-
 // The length of the UTF-8 sequence starting at text[at] and its code point; 0 when it is not
 // well-formed (RFC 3629: shortest form only, no surrogates, nothing above 10FFFFh).
 std::size_t decode(std::string_view text, std::size_t at, char32_t* code) {
@@ -45,10 +41,7 @@ std::size_t decode(std::string_view text, std::size_t at, char32_t* code) {
 }  // namespace
 
 std::string review_text_to_utf8(std::string_view cp437) {
-  std::string shown(cp437);
-  for (char& c : shown) {
-    if (is_control(static_cast<std::uint8_t>(c))) c = '.';
-  }
+  const std::string shown = cp437_printable(cp437);
   std::string out;
   cp437_append_utf8(reinterpret_cast<const std::uint8_t*>(shown.data()), shown.size(), out);
   return out;
@@ -65,22 +58,15 @@ std::size_t review_text_bad_utf8(std::string_view text) {
 }
 
 std::string review_text_from_utf8(std::string_view utf8) {
-  std::string out;
-  char32_t code = 0;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const std::size_t length = decode(utf8, at, &code);
-    if (length == 0) {
-      out.push_back('.');
-      ++at;
-      continue;
-    }
-    at += length;
-    // The PC's glyphs for the control codes (a smiley for 01h) give control bytes too.
-    const int byte = cp437_text_byte(code);
-    out.push_back(
-        byte < 0 || is_control(static_cast<std::uint8_t>(byte)) ? '.' : static_cast<char>(byte));
-  }
-  return out;
+  // The door's own decoding of a caller's UTF-8 keys, then its rule for control characters.
+  std::string keys(utf8.size(), '\0');
+  Utf8Input input;
+  auto* out = reinterpret_cast<std::uint8_t*>(keys.data());
+  keys.resize(cp437_decode_utf8(input, reinterpret_cast<const std::uint8_t*>(utf8.data()),
+                                utf8.size(), out));
+  // A sequence cut by the end of the text: each of its bytes is one bad character.
+  keys.append(input.length, static_cast<char>(cp437_replacement_key));
+  return cp437_printable(keys);
 }
 
 void review_text_append_code_point(char32_t c, std::string& out) {

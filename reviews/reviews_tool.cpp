@@ -6,15 +6,11 @@
 #include <ostream>
 
 #include "platform/linux/event_log.h"
-#include "platform/pc/text_file.h"
 #include "reviews/review_csv.h"
 #include "reviews/review_import.h"
 #include "reviews/review_json.h"
 #include "reviews/review_store.h"
 #include "reviews/review_text.h"
-#include "setup/config_file.h"
-#include "setup/config_keywords.h"
-#include "setup/door_info.h"
 
 namespace sonavex {
 namespace {
@@ -79,7 +75,7 @@ bool open_data(Tool& tool, FileMode mode, DosFile* file) {
 }
 
 // A review number from 1; false for anything but decimal digits.
-bool parse_number(std::string_view word, std::uint64_t* number) {
+bool review_number(std::string_view word, std::uint64_t* number) {
   if (word.empty() || word.front() == '+' || word.front() == '-') return false;
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), *number);
   return ec == std::errc() && end == word.data() + word.size();
@@ -113,7 +109,7 @@ int list_command(Tool& tool) {
 int show_command(Tool& tool, const std::vector<std::string>& args) {
   if (args.size() != 2) return tool.usage("show takes one review number");
   std::uint64_t number = 0;
-  if (!parse_number(args[1], &number)) return tool.usage("not a review number: " + args[1]);
+  if (!review_number(args[1], &number)) return tool.usage("not a review number: " + args[1]);
   DosFile file;
   if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
   const std::vector<AlbumReview> reviews = review_store_read_all(file);
@@ -144,7 +140,7 @@ int delete_command(Tool& tool, const std::vector<std::string>& args) {
   std::vector<std::uint64_t> numbers;
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::uint64_t number = 0;
-    if (!parse_number(args[i], &number)) return tool.usage("not a review number: " + args[i]);
+    if (!review_number(args[i], &number)) return tool.usage("not a review number: " + args[i]);
     numbers.push_back(number);
   }
   DosFile file;

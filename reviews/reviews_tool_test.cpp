@@ -3,7 +3,6 @@
 
 #include "reviews/reviews_tool.h"
 
-#include "setup/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -163,16 +162,6 @@ TEST_F(ReviewsToolTest, CommandLinesItDoesNotUnderstand) {
   EXPECT_EQ(run({"--help"}), 0);
   EXPECT_EQ(out_.rfind("Usage: sonavex-reviews COMMAND", 0), 0u);
   EXPECT_FALSE(files_.has("sonavex.dat"));
-}
-
-TEST_F(ReviewsToolTest, TheToolsLogPathComesFromLogfileInSonxCtl) {
-  EXPECT_EQ(config_log_path("sonx.ctl"), "sonavex.log");
-  files_.put("sonx.ctl", "SYSOPFIRST Jo\r\nLOGFILE /var/log/Sonavex Door.log  \r\n");
-  EXPECT_EQ(config_log_path("sonx.ctl"), "/var/log/Sonavex Door.log");
-  files_.put("sonx.ctl", "LOGFILE a.log\r\n;LOGFILE b.log\r\nlogfile off\r\n");
-  EXPECT_EQ(config_log_path("sonx.ctl"), "");
-  files_.put("sonx.ctl", "BBSTYPE DOORSYS\r\n");
-  EXPECT_EQ(config_log_path("sonx.ctl"), "sonavex.log");
 }
 
 }  // namespace

@@ -24,14 +24,10 @@ struct LogState {
 
 LogState state;
 
-bool local_kind(int type) {
-  return type == bbs_maint || type == bbs_local || type == bbs_sysop;
-}
-
 // The drop file the session's BBS type reads, as the host path it resolves to.
 std::string drop_file_text() {
   const int type = door_info.bbs_type;
-  if (local_kind(type)) return "no drop file";
+  if (bbs_type_is_local(type)) return "no drop file";
   std::string name(bbs_drop_file_name(type));
   const std::size_t x = name.find('x');
   if (x != std::string::npos) name.replace(x, 1, std::to_string(door_info.node_number));
@@ -87,13 +83,10 @@ std::string_view door_end_reason_name(DoorEndReason reason) {
 
 void door_log_begin() {
   event_log_hold("sonavex");
-  // The one complaint about a log that cannot be written goes where the sysop's other messages
-  // go, never onto the caller's line.
-  event_log_set_complaint([](const std::string& message) { program_note_for_stderr(message); });
 }
 
 void door_log_open() {
-  event_log_set_node(door_info.node_number == 0 ? 1 : door_info.node_number);
+  event_log_set_node(door_info_node());
   event_log_open(door_info.log_file.str(), "sonavex");
 }
 
@@ -101,12 +94,17 @@ void door_log_write(std::string_view text) {
   event_log_write(std::string(text));
 }
 
+void door_log_note(std::string_view text) {
+  door_log_write(text);
+  program_note_for_stderr(text);
+}
+
 void door_log_set_program(std::string_view name) {
   state.program = name;
 }
 
 void door_log_start() {
-  event_log_set_node(door_info.node_number == 0 ? 1 : door_info.node_number);
+  event_log_set_node(door_info_node());
   std::string line = "start: " + state.program + "; caller " + caller_name() + "; BBS type " +
                      std::string(bbs_type_name(door_info.bbs_type)) + ", " + drop_file_text() +
                      "; line: ";

@@ -31,6 +31,9 @@ void door_log_begin();
 void door_log_open();
 // One event line.
 void door_log_write(std::string_view text);
+// A line the sysop must still be able to read once the door has gone (why it ended, where its
+// screen is): the log, and standard error when that is not the caller's line.
+void door_log_note(std::string_view text);
 // Names the program in the start line ("Sonavex Version 2.1"); the door routines' own name
 // until then.
 void door_log_set_program(std::string_view name);

@@ -30,6 +30,9 @@ namespace {
 
 // How long the last output at the end of the session may wait for a caller who takes nothing.
 constexpr int exit_stall_ms = 5000;
+constexpr std::string_view fossil_warning =
+    "Fossil was not initialized properly! You should change to INTERNAL communications routines.";
+constexpr std::size_t fossil_warning_break = fossil_warning.find(" communications");
 
 struct StartState {
   int saved_video_mode = video_mode_color_text;
@@ -38,7 +41,6 @@ struct StartState {
   ExitProc previous_exit = nullptr;
   bool timed = false;  // the session's start time is taken: the minutes used count from it
   // Why the door has no terminal of the sysop's, for the line that says where its screen is.
-  std::string no_terminal_why = "the door has no terminal";
   // The sysop's terminal of a remote session hung up before its SIGHUP came: that signal is
   // the terminal's, not the caller's.
   bool terminal_hangup_expected = false;
@@ -55,56 +57,52 @@ void clear_whole_screen() {
   crt_clear_window();
 }
 
-bool is_local_kind(int bbs_type) {
-  return bbs_type == bbs_maint || bbs_type == bbs_local || bbs_type == bbs_sysop;
-}
-
 // The sysop's terminal is the process's terminal, and only when no line of the caller's is that
 // terminal: then nothing a caller sends can ever reach the sysop keys. A caller on a device of
 // its own (a serial port, a modem's line) leaves the terminal free for the sysop even when it is
 // the door's standard input and output. A caller on standard I/O or a descriptor while standard
 // I/O is a terminal: that terminal may be the BBS's own console, which is not taken.
-void choose_sysop_terminal() {
-  if (!monitor_has_terminal() || monitor_active()) return;
+// Gives why the door has no terminal of the sysop's, when it has none.
+std::string choose_sysop_terminal() {
+  if (!monitor_has_terminal()) return "the door has no terminal";
+  if (monitor_active()) return {};
   const LineTarget target = door_caller_line_target();
   if (!door_info.is_local && line_target_is_device(target, monitor_terminal_device())) {
-    state.no_terminal_why = "the terminal is the caller's line";
     monitor_refuse();
+    return "the terminal is the caller's line";
   } else if (!door_info.is_local && target.kind != LineTarget::Kind::device &&
              monitor_terminal_is_stdio()) {
-    state.no_terminal_why =
-        "standard I/O is a terminal, which may be the BBS's own console, and the caller is on " +
-        std::string(target.kind == LineTarget::Kind::stdio ? "standard I/O" : "a descriptor");
     monitor_refuse();
-  } else {
-    monitor_activate();
-    if (!monitor_active()) state.no_terminal_why = "the terminal's type cannot be drawn on";
+    return "standard I/O is a terminal, which may be the BBS's own console, and the caller is "
+           "on " +
+           std::string(target.kind == LineTarget::Kind::stdio ? "standard I/O" : "a descriptor");
   }
+  monitor_activate();
+  return monitor_active() ? std::string() : "the terminal's type cannot be drawn on";
 }
 
 // Without a terminal of the sysop's, the local screen and keyboard are offered on the node's
 // owner-only socket, so a sysop can still watch and take part. Where the screen is goes to the
 // log and, as one line, to standard error (when that is not the caller's line).
-void offer_sysop_socket() {
+void offer_sysop_socket(const std::string& no_terminal_why) {
   if (monitor_active()) {
     door_log_write("Sysop's screen: terminal " + monitor_terminal_name());
     return;
   }
-  const int node = door_info.node_number == 0 ? 1 : door_info.node_number;
+  const int node = door_info_node();
   std::string path = door_info.monitor_socket.str();
   if (path.empty()) path = "sonavex-node" + std::to_string(node) + ".sock";
   sysop_socket_set_node(node);
   const std::string full = sysop_socket_full_path(path);
   std::string line = "Sysop's screen: ";
   if (sysop_socket_open(path)) {
-    line += "socket " + full + " (" + state.no_terminal_why + "); watch it with: sonavex-monitor " +
+    line += "socket " + full + " (" + no_terminal_why + "); watch it with: sonavex-monitor " +
             full;
   } else {
-    line += "none (" + state.no_terminal_why + "); the node's socket " + full +
+    line += "none (" + no_terminal_why + "); the node's socket " + full +
             " cannot be made: " + sysop_socket_error();
   }
-  door_log_write(line);
-  program_note_for_stderr(line);
+  door_log_note(line);
 }
 
 // While output waits for a caller who does not read, the time limit and the carrier are still
@@ -143,7 +141,7 @@ void allow_stderr_notes() {
 void allow_stderr_notes_unknown_line() {
   const bool callers_line = line_target_shares_file(door_caller_line_target(), 2) ||
                             line_target_shares_file(LineTarget{}, 2);
-  program_set_stderr_allowed(is_local_kind(door_info.bbs_type) || !callers_line);
+  program_set_stderr_allowed(bbs_type_is_local(door_info.bbs_type) || !callers_line);
 }
 
 // The minutes from the session's start to now; 0 before the start was taken.
@@ -205,9 +203,8 @@ void door_watch_sysop_terminal() {
   // The caller is still there: the screen moves to the node's socket. The terminal's SIGHUP
   // (sent after its hang-up) is not the caller's.
   monitor_refuse();
-  state.no_terminal_why = "the sysop's terminal is gone";
   door_log_write("the sysop's terminal is gone: the session goes on for the caller");
-  offer_sysop_socket();
+  offer_sysop_socket("the sysop's terminal is gone");
   if (signals_hangup_seen()) {
     signals_clear_hangup();
   } else {
@@ -248,7 +245,7 @@ void door_start(std::string_view config_file_name) {
   read_configuration(config_file_name);
   door_log_open();
   // A session without a BBS is the person at this terminal's: the local logon asks them.
-  if (is_local_kind(door_info.bbs_type) && monitor_has_terminal()) monitor_activate();
+  if (bbs_type_is_local(door_info.bbs_type) && monitor_has_terminal()) monitor_activate();
   state.screen_rows = 25;
   if (door_info.use_43_lines) {
     video_load_8x8_font();
@@ -272,8 +269,7 @@ void door_start(std::string_view config_file_name) {
   if (!door_info.is_local) connect_com_ports();
   allow_stderr_notes();
   door_log_start();
-  choose_sysop_terminal();
-  offer_sysop_socket();
+  offer_sysop_socket(choose_sysop_terminal());
   show_system_information();
   if (!door_info.is_local) {
     host_line_set_wait_hook(watch_while_sending);
@@ -288,11 +284,10 @@ void door_start(std::string_view config_file_name) {
     check_caller_line();
     if (door_info.use_fossil && !serial_port_ready()) {
       crt_write_line();
-      crt_write_line("Fossil was not initialized properly! You should change to INTERNAL");
-      crt_write_line("communications routines.");
-      door_log_write(
-          "Fossil was not initialized properly! You should change to INTERNAL communications "
-          "routines.");
+      // Two lines on the screen, one in the log.
+      crt_write_line(fossil_warning.substr(0, fossil_warning_break));
+      crt_write_line(fossil_warning.substr(fossil_warning_break + 1));
+      door_log_write(fossil_warning);
       clock_delay(1000);
     }
   }

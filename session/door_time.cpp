@@ -75,15 +75,24 @@ std::int16_t door_time_left() {
   return static_cast<std::int16_t>(std::clamp(left, -32768, 32767));
 }
 
+namespace {
+
+// The time or the idle limit ends the session: the line on both screens, in the log and, once
+// the screen is gone, on standard error.
+[[noreturn]] void end_session(DoorEndReason reason, std::string_view line) {
+  cursor_normal();
+  door_log_end_reason(reason);
+  door_write_line(line);
+  door_write_line();
+  door_log_note(line);
+  program_end(0);
+}
+
+}  // namespace
+
 void door_check_time() {
   if (door_time_left() >= 1) return;
-  cursor_normal();
-  door_log_end_reason(DoorEndReason::time_limit);
-  door_write_line("(*** Time limit exceeded ***)");
-  door_write_line();
-  door_log_write("(*** Time limit exceeded ***)");
-  program_note_for_stderr("(*** Time limit exceeded ***)");
-  program_end(0);
+  end_session(DoorEndReason::time_limit, "(*** Time limit exceeded ***)");
 }
 
 void door_check_carrier() {
@@ -107,8 +116,7 @@ void door_check_carrier() {
     door_log_end_reason(DoorEndReason::hangup, signals_hangup_seen() ? "SIGHUP" : "carrier lost");
     crt_write_line();
     crt_write_line("Carrier Dropped, returning to BBS.");
-    door_log_write("Carrier Dropped, returning to BBS.");
-    program_note_for_stderr("Carrier Dropped, returning to BBS.");
+    door_log_note("Carrier Dropped, returning to BBS.");
     program_end(0);
   }
 }
@@ -123,22 +131,12 @@ void door_check_idle() {
   if (door_info.idle_minutes == 0 || state.idle_suspended > 0) return;
   const std::int64_t idle_ms = clock_monotonic_ms() - state.last_activity_ms;
   const std::int64_t limit_ms = door_info.idle_minutes * minute_ms;
-  if (idle_ms >= limit_ms) door_idle_expired();
+  if (idle_ms >= limit_ms) end_session(DoorEndReason::idle_limit, "(*** Idle limit exceeded ***)");
   // With IDLE 1 the minute before the end is the moment of the last key: no warning then.
   if (door_info.idle_minutes < 2 || state.idle_warned || idle_ms < limit_ms - minute_ms) return;
   state.idle_warned = true;
   if (crt_where_x() > 1) door_write_line();  // not in the middle of a prompt or a typed line
   door_write_line("(*** One minute left before you are logged off for inactivity ***)");
-}
-
-void door_idle_expired() {
-  cursor_normal();
-  door_log_end_reason(DoorEndReason::idle_limit);
-  door_write_line("(*** Idle limit exceeded ***)");
-  door_write_line();
-  door_log_write("(*** Idle limit exceeded ***)");
-  program_note_for_stderr("(*** Idle limit exceeded ***)");
-  program_end(0);
 }
 
 void door_idle_suspend() {

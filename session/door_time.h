@@ -30,10 +30,9 @@ void door_reset_time_adjustment();
 // The idle limit (IDLE n minutes, 0 off). The caller sent a key: the idle period starts again.
 void door_note_caller_activity();
 // Warns on both screens one minute before the idle limit (IDLE 2 and more), and ends the session
-// through door_idle_expired when the caller has sent nothing for the whole limit.
+// with "(*** Idle limit exceeded ***)", exit code 0, when the caller has sent nothing for the
+// whole limit.
 void door_check_idle();
-// The end for the idle limit: "(*** Idle limit exceeded ***)" on both screens, exit code 0.
-[[noreturn]] void door_idle_expired();
 // While the sysop is busy in a hot key (help, chat, shell) the caller's idle time stands still:
 // the check does nothing and the time until door_idle_resume is not counted. They nest.
 void door_idle_suspend();

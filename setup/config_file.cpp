@@ -199,13 +199,11 @@ std::string config_log_path(std::string_view file_name) {
   door_info.log_file = DoorInfo{}.log_file;
   TextFile text;
   if (text_try_open(file_name, &text) != dos_ok) return door_info.log_file.str();
-  const ConfigKeyword* keyword = config_find_keyword("LOGFILE");
   std::string line;
   while (!text_eof(text)) {
     text_read_line(text, line);
-    if (count_config_words(line) < 1 || config_word(line, 1) != "LOGFILE") continue;
-    keyword->apply(
-        ConfigLine{config_word(line, 1), config_word(line, 2), config_rest_of_line(line), line});
+    // A comment's first word is never LOGFILE; an invalid line is the door's to report.
+    if (config_word(line, 1) == "LOGFILE") apply_line(line);
   }
   text_close(text);
   return door_info.log_file.str();

@@ -290,5 +290,17 @@ TEST_F(ConfigFileTest, WordsOfALine) {
   EXPECT_EQ(config_rest_of_line("K " + std::string(200, 'w')).size(), 80u);
 }
 
+// The sysop's tools take only LOGFILE from sonx.ctl, read as the door reads it.
+TEST_F(ConfigFileTest, ToolsLogPathComesFromLogfileAlone) {
+  EXPECT_EQ(config_log_path("sonx.ctl"), "sonavex.log");
+  machine.files.put("sonx.ctl", "SYSOPFIRST Jo\r\nLOGFILE /var/log/Sonavex Door.log  \r\n");
+  EXPECT_EQ(config_log_path("sonx.ctl"), "/var/log/Sonavex Door.log");
+  EXPECT_EQ(door_info.sysop_first_name.str(), DoorInfo{}.sysop_first_name.str());
+  machine.files.put("sonx.ctl", "LOGFILE a.log\r\n;LOGFILE b.log\r\nlogfile off\r\n");
+  EXPECT_EQ(config_log_path("sonx.ctl"), "");
+  machine.files.put("sonx.ctl", "BBSTYPE DOORSYS\r\n");
+  EXPECT_EQ(config_log_path("sonx.ctl"), "sonavex.log");
+}
+
 }  // namespace
 }  // namespace sonavex

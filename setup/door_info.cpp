@@ -33,6 +33,14 @@ std::string_view bbs_type_name(int type) {
   return type >= 0 && type < bbs_type_count ? type_names[type] : "n/a";
 }
 
+bool bbs_type_is_local(int type) {
+  return type == bbs_maint || type == bbs_local || type == bbs_sysop;
+}
+
+int door_info_node() {
+  return door_info.node_number == 0 ? 1 : door_info.node_number;
+}
+
 std::string_view bbs_drop_file_name(int type) {
   return type >= 0 && type < bbs_type_count ? drop_file_names[type] : "n/a";
 }

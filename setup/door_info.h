@@ -101,6 +101,10 @@ extern DoorInfo door_info;
 
 // Display name and drop-file display name of a session kind ("n/a" beyond the table).
 std::string_view bbs_type_name(int type);
+// True for the session kinds without a BBS: maintenance, local and sysop logons.
+bool bbs_type_is_local(int type);
+// The node number, 1 while none is known (0).
+int door_info_node();
 std::string_view bbs_drop_file_name(int type);
 
 // A whole number: leading spaces, an optional sign, then "$" and hexadecimal digits or decimal

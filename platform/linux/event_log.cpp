@@ -12,16 +12,17 @@
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/cp437_utf8.h"
+#include "platform/pc/program.h"
 
 namespace sonavex {
 namespace {
 
 constexpr std::size_t max_held_lines = 200;
 
+// Where the sysop's other notes go: held while a monitor owns the terminal, never onto the
+// caller's line.
 void complain_on_stderr(const std::string& message) {
-  std::string line = message + "\n";
-  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
+  program_note_for_stderr(message);
 }
 
 struct EventLog {

@@ -30,8 +30,8 @@ void event_log_close();
 // True while a path is set and nothing has failed.
 bool event_log_active();
 
-// Where the one complaint about a log that cannot be written goes (default: standard error).
-// The door sets one that stays off the caller's line.
+// Where the one complaint about a log that cannot be written goes (default: the program's notes
+// for standard error, which stay off the caller's line; tests set their own).
 using EventLogComplaint = std::function<void(const std::string& message)>;
 void event_log_set_complaint(EventLogComplaint complaint);
 

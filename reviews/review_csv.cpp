@@ -105,11 +105,7 @@ bool review_csv_parse_header(std::string_view line, ReviewCsvColumns* columns, s
 
 bool review_csv_parse(std::string_view line, const ReviewCsvColumns& columns, AlbumReview* review,
                       std::string* error) {
-  const std::size_t bad = review_text_bad_utf8(line);
-  if (bad != std::string_view::npos) {
-    *error = "not UTF-8 at column " + std::to_string(bad + 1);
-    return false;
-  }
+  if (!review_text_check_utf8(line, error)) return false;
   std::vector<std::string> cells;
   if (!split(line, &cells, error)) return false;
   if (cells.size() != review_field_count) {
@@ -118,16 +114,8 @@ bool review_csv_parse(std::string_view line, const ReviewCsvColumns& columns, Al
     return false;
   }
   std::array<std::string, review_field_count> values;
-  for (std::size_t i = 0; i < review_field_count; ++i) {
-    values[i] = review_text_from_utf8(cells[columns[i]]);
-    if (values[i].size() > review_fields[i].capacity) {
-      *error = std::string(review_fields[i].name) + " has " + std::to_string(values[i].size()) +
-               " characters, at most " + std::to_string(review_fields[i].capacity);
-      return false;
-    }
-  }
-  for (std::size_t i = 0; i < review_field_count; ++i) review_field_set(*review, i, values[i]);
-  return true;
+  for (std::size_t i = 0; i < review_field_count; ++i) values[i] = std::move(cells[columns[i]]);
+  return review_fields_store(values, review, error);
 }
 
 }  // namespace sonavex

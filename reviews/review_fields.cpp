@@ -1,5 +1,7 @@
 #include "reviews/review_fields.h"
 
+#include "reviews/review_text.h"
+
 namespace sonavex {
 
 const std::array<ReviewField, review_field_count> review_fields = {{
@@ -58,6 +60,21 @@ int review_field_index(std::string_view name) {
     if (review_fields[i].name == name) return static_cast<int>(i);
   }
   return -1;
+}
+
+bool review_fields_store(const std::array<std::string, review_field_count>& utf8,
+                         AlbumReview* review, std::string* error) {
+  std::array<std::string, review_field_count> values;
+  for (std::size_t i = 0; i < review_field_count; ++i) {
+    values[i] = review_text_from_utf8(utf8[i]);
+    if (values[i].size() > review_fields[i].capacity) {
+      *error = std::string(review_fields[i].name) + " has " + std::to_string(values[i].size()) +
+               " characters, at most " + std::to_string(review_fields[i].capacity);
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < review_field_count; ++i) review_field_set(*review, i, values[i]);
+  return true;
 }
 
 }  // namespace sonavex

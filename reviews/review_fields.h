@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "app/review_record.h"
@@ -24,5 +25,10 @@ std::string_view review_field_text(const AlbumReview& review, std::size_t index)
 void review_field_set(AlbumReview& review, std::size_t index, std::string_view text);
 // The index of the field called name; -1 when no field has that name.
 int review_field_index(std::string_view name);
+// Stores the nine fields given in UTF-8, each turned into code page 437 as the door's input turns
+// typed text; false with the error ("title has 81 characters, at most 80") and review unchanged
+// when one is too long for its field.
+bool review_fields_store(const std::array<std::string, review_field_count>& utf8,
+                         AlbumReview* review, std::string* error);
 
 }  // namespace sonavex

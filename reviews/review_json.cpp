@@ -147,11 +147,7 @@ std::string review_json_line(const AlbumReview& review) {
 }
 
 bool review_json_parse(std::string_view line, AlbumReview* review, std::string* error) {
-  const std::size_t bad = review_text_bad_utf8(line);
-  if (bad != std::string_view::npos) {
-    *error = "not UTF-8 at column " + std::to_string(bad + 1);
-    return false;
-  }
+  if (!review_text_check_utf8(line, error)) return false;
   Parser p{line, 0, {}};
   std::array<std::string, review_field_count> values;
   std::array<bool, review_field_count> given{};
@@ -176,7 +172,7 @@ bool review_json_parse(std::string_view line, AlbumReview* review, std::string* 
       const auto i = static_cast<std::size_t>(index);
       if (given[i]) return done(p.fail("field \"" + name + "\" is given twice"));
       given[i] = true;
-      values[i] = review_text_from_utf8(value);
+      values[i] = value;
     } while (p.take(','));
     if (!p.take('}')) return done(p.fail("bad JSON: ',' or '}' was expected" + p.where()));
   }
@@ -186,14 +182,8 @@ bool review_json_parse(std::string_view line, AlbumReview* review, std::string* 
     if (!given[i]) {
       return done(p.fail("field \"" + std::string(review_fields[i].name) + "\" is missing"));
     }
-    if (values[i].size() > review_fields[i].capacity) {
-      return done(p.fail(std::string(review_fields[i].name) + " has " +
-                         std::to_string(values[i].size()) + " characters, at most " +
-                         std::to_string(review_fields[i].capacity)));
-    }
   }
-  for (std::size_t i = 0; i < review_field_count; ++i) review_field_set(*review, i, values[i]);
-  return true;
+  return review_fields_store(values, review, error);
 }
 
 }  // namespace sonavex

@@ -57,6 +57,13 @@ std::size_t review_text_bad_utf8(std::string_view text) {
   return std::string_view::npos;
 }
 
+bool review_text_check_utf8(std::string_view line, std::string* error) {
+  const std::size_t bad = review_text_bad_utf8(line);
+  if (bad == std::string_view::npos) return true;
+  *error = "not UTF-8 at column " + std::to_string(bad + 1);
+  return false;
+}
+
 std::string review_text_from_utf8(std::string_view utf8) {
   // The door's own decoding of a caller's UTF-8 keys, then its rule for control characters.
   std::string keys(utf8.size(), '\0');

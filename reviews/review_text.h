@@ -15,6 +15,8 @@ std::string review_text_to_utf8(std::string_view cp437);
 // The offset of the first byte of text that is not part of well-formed UTF-8 (an overlong form,
 // a surrogate, a code above 10FFFFh, a cut sequence); npos when all of it is.
 std::size_t review_text_bad_utf8(std::string_view text);
+// False with the error "not UTF-8 at column N" when a line of an imported file is not UTF-8.
+bool review_text_check_utf8(std::string_view line, std::string* error);
 
 // Code page 437 from well-formed UTF-8 text: a character code page 437 has no byte for, and a
 // control character, become "." as the door's input makes them.

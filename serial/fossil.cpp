@@ -33,7 +33,8 @@ class FossilPort : public LineBridge, public SendRoomLender {
   }
 
   void close() {
-    send_room_take_back();
+    // Room is lent only while the line is open, and closing it hands the output over, which
+    // takes the room back.
     bridge_close();
     output_count_ = 0;
     count_ = read_ = 0;

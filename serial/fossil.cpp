@@ -10,8 +10,6 @@
 namespace sonavex {
 namespace {
 
-constexpr int port_count = 4;
-
 // The speeds of the FOSSIL speed codes; 19200 is code 000, which every other speed gets too.
 constexpr std::uint32_t table_speeds[] = {300, 1200, 2400, 4800, 9600, 19200};
 constexpr std::uint32_t fallback_speed = 19200;
@@ -147,12 +145,12 @@ struct FossilState {
 };
 
 FossilState state;
-std::array<FossilPort, port_count> ports = {FossilPort(1), FossilPort(2), FossilPort(3),
-                                            FossilPort(4)};
+std::array<FossilPort, com_port_count> ports = {FossilPort(1), FossilPort(2), FossilPort(3),
+                                                FossilPort(4)};
 
 // The chosen port; nullptr before the first opening and for a port the driver lacks.
 FossilPort* current() {
-  return state.chosen && state.port < port_count ? &ports[state.port] : nullptr;
+  return state.chosen && state.port < com_port_count ? &ports[state.port] : nullptr;
 }
 
 }  // namespace

@@ -216,10 +216,10 @@ class UartPort : public LineBridge, public SendRoomLender {
   bool overrun_ = false;
 };
 
-std::array<UartPort, 4> ports = {UartPort(1), UartPort(2), UartPort(3), UartPort(4)};
+std::array<UartPort, com_port_count> ports = {UartPort(1), UartPort(2), UartPort(3), UartPort(4)};
 
 bool valid(std::uint16_t port) {
-  return port >= 1 && port <= 4;
+  return port >= 1 && port <= com_port_count;
 }
 
 // The port if it is 1-4 and open, else nullptr.
@@ -288,7 +288,7 @@ void uart_close(std::uint16_t port) {
 }
 
 void uart_close_all() {
-  for (std::uint16_t port = 1; port <= 4; ++port) uart_close(port);
+  for (std::uint16_t port = 1; port <= com_port_count; ++port) uart_close(port);
 }
 
 std::uint8_t uart_status(std::uint16_t port) {

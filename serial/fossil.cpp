@@ -4,13 +4,10 @@
 #include <array>
 
 #include "platform/pc/com_ports.h"
-#include "platform/pc/line_bridge.h"
-#include "serial/send_room.h"
+#include "serial/line_port.h"
 
 namespace sonavex {
 namespace {
-
-constexpr int port_count = 4;
 
 // The speeds of the FOSSIL speed codes; 19200 is code 000, which every other speed gets too.
 constexpr std::uint32_t table_speeds[] = {300, 1200, 2400, 4800, 9600, 19200};
@@ -18,55 +15,26 @@ constexpr std::uint32_t fallback_speed = 19200;
 // Speeds a modem link runs at that the codes cannot name: sysops lock the port there.
 constexpr std::uint32_t locked_speeds[] = {38400, 57600, 115200};
 
-class FossilPort : public LineBridge, public SendRoomLender {
+class FossilPort : public LinePort {
  public:
-  explicit FossilPort(int com) : com_(com) {}
+  explicit FossilPort(int com) : LinePort(fossil_output_bytes), com_(com) {}
 
-  bool initialise() {
-    const LineTarget target = com_fossil_target(com_);
-    // A COMDEVICE setting since the last opening moved the cable.
-    if (bridge_line() != nullptr && !(bridge_target() == target)) close();
-    if (bridge_line() == nullptr && !bridge_open(target)) return false;
-    // As FOSSIL drivers do on initialisation: DTR and RTS up.
-    bridge_line()->set_modem_control(true, true);
-    return true;
-  }
+  bool initialise() { return open_line(com_fossil_target(com_)); }
 
   void close() {
-    send_room_take_back();
+    // Room is lent only while the line is open, and closing it hands the output over, which
+    // takes the room back.
     bridge_close();
-    output_count_ = 0;
-    count_ = read_ = 0;
+    clear_output();
+    clear_input();
   }
 
   void set_speed(std::uint32_t baud) {
-    HostLine* line = bridge_line();
-    if (line == nullptr) return;
+    if (bridge_line() == nullptr) return;
     const std::uint32_t bps =
         fossil_line_speed(baud, bridge_target().kind == LineTarget::Kind::device);
     if (bps == 0) return;
-    hand_over_output();  // what was sent before goes out at the old speed
-    line->set_line(bps, 8, 'N', 1);
-  }
-
-  // The byte costs a store; a full block goes to the line once the line has room.
-  void send(std::uint8_t ch) {
-    HostLine* line = bridge_line();
-    if (line == nullptr) return;
-    if (output_count_ == output_.size()) hand_over_when_room(*line);
-    output_[output_count_++] = ch;
-    if (line_bridge_hand_over_each_byte()) hand_over_when_room(*line);
-  }
-
-  void lend_room() {
-    if (bridge_line() == nullptr || line_bridge_hand_over_each_byte() ||
-        output_count_ == output_.size())
-      return;
-    send_room_lend(this, output_.data() + output_count_, output_.data() + output_.size());
-  }
-
-  void take_back_room() override {
-    output_count_ = static_cast<std::size_t>(serial_send_room.next - output_.data());
+    set_line_format(bps, 8, 'N', 1);
   }
 
   bool has_input() {
@@ -83,47 +51,16 @@ class FossilPort : public LineBridge, public SendRoomLender {
     return ch;
   }
 
-  bool carrier() {
-    HostLine* line = bridge_line();
-    return line != nullptr && line->carrier();
-  }
-
-  void push_output() {
-    hand_over_output();
-    if (HostLine* line = bridge_line()) line->send_queued();
-  }
-
-  void flush_output() {
-    HostLine* line = bridge_line();
-    if (line == nullptr) return;
-    push_output();
-    const auto unsent = [line] { return line->wants_write() && line->carrier(); };
-    while (unsent()) host_line_wait_for_room(unsent);
-  }
-
   bool bridge_holds_input() const override { return count_ > 0; }
 
  protected:
+  void clear_input() override { count_ = read_ = 0; }
   bool bridge_wants_input() const override { return count_ < input_.size(); }
-  void bridge_hand_over_output() override { hand_over_output(); }
   void bridge_after_wait(bool ready) override {
     if (ready) take_input();
   }
 
  private:
-  void hand_over_when_room(HostLine& line) {
-    const auto full = [&line] { return line.output_full(); };
-    while (full()) host_line_wait_for_room(full);
-    hand_over_output();
-  }
-
-  void hand_over_output() {
-    send_room_take_back();
-    if (output_count_ == 0) return;
-    if (HostLine* line = bridge_line()) line->send(output_.data(), output_count_);
-    output_count_ = 0;
-  }
-
   void take_input() {
     HostLine* line = bridge_line();
     if (line == nullptr || count_ == input_.size()) return;
@@ -133,8 +70,6 @@ class FossilPort : public LineBridge, public SendRoomLender {
   }
 
   const int com_;
-  std::array<std::uint8_t, fossil_output_bytes> output_{};
-  std::size_t output_count_ = 0;
   std::array<std::uint8_t, fossil_input_bytes> input_{};
   std::size_t read_ = 0;
   std::size_t count_ = 0;
@@ -146,12 +81,12 @@ struct FossilState {
 };
 
 FossilState state;
-std::array<FossilPort, port_count> ports = {FossilPort(1), FossilPort(2), FossilPort(3),
-                                            FossilPort(4)};
+std::array<FossilPort, com_port_count> ports = {FossilPort(1), FossilPort(2), FossilPort(3),
+                                                FossilPort(4)};
 
 // The chosen port; nullptr before the first opening and for a port the driver lacks.
 FossilPort* current() {
-  return state.chosen && state.port < port_count ? &ports[state.port] : nullptr;
+  return state.chosen && state.port < com_port_count ? &ports[state.port] : nullptr;
 }
 
 }  // namespace
@@ -225,7 +160,7 @@ bool fossil_carrier() {
 
 void fossil_flush_output() {
   send_room_take_back();
-  if (FossilPort* port = current()) port->flush_output();
+  if (FossilPort* port = current()) port->drain_output();
 }
 
 void fossil_lend_room() {

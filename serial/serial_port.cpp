@@ -1,5 +1,6 @@
 // The serial layer: five values and the operations, each routed at the moment of the call to
-// the back-end the selector names.
+// the back-end the selector names. Every back-end entry takes back the room lent for sending
+// (whichever back-end lent it) before it acts, so the operations here leave that to them.
 
 #include "serial/serial_port.h"
 
@@ -49,7 +50,6 @@ SerialBackend serial_backend() {
 }
 
 void serial_open(std::uint16_t port) {
-  send_room_take_back();
   state.port = port;
   if (fossil()) {
     state.ready = fossil_open(port);
@@ -92,7 +92,6 @@ void serial_send_chars(const std::uint8_t* data, std::size_t count) {
 }
 
 void serial_receive_char(std::uint8_t& ch) {
-  send_room_take_back();
   if (fossil()) {
     fossil_receive(ch);
   } else {
@@ -101,17 +100,14 @@ void serial_receive_char(std::uint8_t& ch) {
 }
 
 bool serial_chars_waiting() {
-  send_room_take_back();
   return fossil() ? fossil_char_waiting() : uart_input_waiting(state.port);
 }
 
 bool serial_carrier() {
-  send_room_take_back();
   return fossil() ? fossil_carrier() : uart_carrier(state.port);
 }
 
 void serial_set_baud(std::uint32_t baud) {
-  send_room_take_back();
   if (fossil()) {
     fossil_set_baud(baud);
   } else {
@@ -120,7 +116,6 @@ void serial_set_baud(std::uint32_t baud) {
 }
 
 void serial_flush_output() {
-  send_room_take_back();
   if (fossil()) {
     fossil_flush_output();
   } else {
@@ -129,7 +124,6 @@ void serial_flush_output() {
 }
 
 void serial_close() {
-  send_room_take_back();
   if (fossil()) {
     fossil_deinit();
   } else {

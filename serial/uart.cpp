@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "platform/pc/com_ports.h"
-#include "platform/pc/line_bridge.h"
-#include "serial/send_room.h"
+#include "serial/line_port.h"
 
 namespace sonavex {
 namespace {
@@ -15,8 +14,7 @@ namespace {
 constexpr std::uint32_t slowest_bps = 50;
 constexpr std::uint32_t fastest_bps = 115200;  // divisor 1 of the 1.8432 MHz clock
 
-// A ring that holds exactly its size: the oldest byte at read, count bytes in all. (The transmit
-// ring is always handed to the line whole, so its oldest byte is always at 0.)
+// The receive ring: holds exactly its size, the oldest byte at read, count bytes in all.
 struct Ring {
   std::vector<std::uint8_t> bytes;
   std::size_t read = 0;
@@ -43,24 +41,22 @@ struct Ring {
   }
 };
 
-class UartPort : public LineBridge, public SendRoomLender {
+// The transmit ring is the shared block: it is always handed to the line whole, so its oldest
+// byte is always the first.
+class UartPort : public LinePort {
  public:
-  explicit UartPort(int com) : com_(com) {}
+  explicit UartPort(int com) : LinePort(1), com_(com) {}
 
   bool is_open() const { return open_; }
 
   bool open(std::uint16_t input_size, std::uint16_t output_size) {
     if (open_) return false;
-    const LineTarget target = com_uart_target(com_);
-    // A COMDEVICE setting since the last opening moved the cable.
-    if (bridge_line() != nullptr && !(bridge_target() == target)) bridge_close();
-    if (bridge_line() == nullptr) bridge_open(target);
+    open_line(com_uart_target(com_));
     // Fresh rings: nothing left from before a close comes back after the reopen.
     input_.reset(input_size);
-    output_.reset(output_size);
+    resize_output(output_size);
     overrun_ = false;
     open_ = true;
-    raise_dtr();
     return true;
   }
 
@@ -68,9 +64,8 @@ class UartPort : public LineBridge, public SendRoomLender {
     if (!open_) return;
     hand_over_output();  // takes back the room lent
     open_ = false;
-    input_.clear();
-    output_.clear();
-    overrun_ = false;
+    clear_input();
+    clear_output();
   }
 
   // Forgets the port and lets the line go.
@@ -80,42 +75,17 @@ class UartPort : public LineBridge, public SendRoomLender {
   }
 
   void set_line(std::uint32_t baud, int data_bits, char parity, int stop_bits) {
-    HostLine* line = bridge_line();
-    if (line != nullptr && baud != 0) {
-      hand_over_output();  // what was queued before goes out at the old speed
-      line->set_line(std::clamp(baud, slowest_bps, fastest_bps), word_length(data_bits),
-                     parity_letter(parity), stop_bits == 2 ? 2 : 1);
+    if (bridge_line() != nullptr && baud != 0) {
+      set_line_format(std::clamp(baud, slowest_bps, fastest_bps), word_length(data_bits),
+                      parity_letter(parity), stop_bits == 2 ? 2 : 1);
     }
     raise_dtr();
     purge(true, true);
   }
 
   void purge(bool input, bool output) {
-    if (input) {
-      input_.clear();
-      overrun_ = false;
-    }
-    if (output) output_.clear();
-  }
-
-  // A full ring waits until the line has room for it.
-  void write(std::uint8_t ch) {
-    HostLine* line = bridge_line();
-    if (line == nullptr) return;  // a link that leads nowhere: the byte is gone
-    if (output_.full()) hand_over_when_room(*line);
-    output_.push(ch);
-    if (line_bridge_hand_over_each_byte()) hand_over_when_room(*line);
-  }
-
-  void lend_room() {
-    if (!open_ || bridge_line() == nullptr || line_bridge_hand_over_each_byte() || output_.full())
-      return;
-    std::uint8_t* base = output_.bytes.data();
-    send_room_lend(this, base + output_.count, base + output_.bytes.size());
-  }
-
-  void take_back_room() override {
-    output_.count = static_cast<std::size_t>(serial_send_room.next - output_.bytes.data());
+    if (input) clear_input();
+    if (output) clear_output();
   }
 
   std::uint8_t read() {
@@ -126,26 +96,12 @@ class UartPort : public LineBridge, public SendRoomLender {
 
   bool input_waiting() const { return !input_.empty(); }
 
-  bool carrier() {
-    HostLine* line = bridge_line();
-    return line != nullptr && line->carrier();
-  }
-
-  void drain() {
-    HostLine* line = bridge_line();
-    if (line == nullptr) return;
-    hand_over_output();
-    line->send_queued();
-    const auto unsent = [line] { return line->wants_write() && line->carrier(); };
-    while (unsent()) host_line_wait_for_room(unsent);
-  }
-
   std::uint8_t status() const {
     std::uint8_t flags = 0;
     if (input_.empty()) flags |= uart_input_empty;
     if (open_ && input_.full()) flags |= uart_input_full;
-    if (output_.empty()) flags |= uart_output_empty;
-    if (open_ && output_.full()) flags |= uart_output_full;
+    if (output_empty()) flags |= uart_output_empty;
+    if (open_ && output_full()) flags |= uart_output_full;
     if (overrun_) flags |= uart_input_overrun;
     return flags;
   }
@@ -155,7 +111,10 @@ class UartPort : public LineBridge, public SendRoomLender {
  protected:
   // A closed port leaves the line to whoever runs meanwhile (the door's shell).
   bool bridge_wants_input() const override { return open_; }
-  void bridge_hand_over_output() override { hand_over_output(); }
+  void clear_input() override {
+    input_.clear();
+    overrun_ = false;
+  }
 
   // A UART receives whether or not the door reads: what arrived goes into the ring, and a byte
   // that finds it full is dropped (the overrun flag), as the chip's receive register would be
@@ -190,36 +149,16 @@ class UartPort : public LineBridge, public SendRoomLender {
     }
   }
 
-  // DTR and RTS up; nothing here lowers them, so the modem keeps the call.
-  void raise_dtr() {
-    if (HostLine* line = bridge_line()) line->set_modem_control(true, true);
-  }
-
-  void hand_over_when_room(HostLine& line) {
-    const auto full = [&line] { return line.output_full(); };
-    while (full()) host_line_wait_for_room(full);
-    hand_over_output();
-  }
-
-  // The ring goes to the line whole.
-  void hand_over_output() {
-    send_room_take_back();
-    if (output_.empty()) return;
-    if (HostLine* line = bridge_line()) line->send(output_.bytes.data(), output_.count);
-    output_.clear();
-  }
-
   const int com_;
   bool open_ = false;
   Ring input_;
-  Ring output_;
   bool overrun_ = false;
 };
 
-std::array<UartPort, 4> ports = {UartPort(1), UartPort(2), UartPort(3), UartPort(4)};
+std::array<UartPort, com_port_count> ports = {UartPort(1), UartPort(2), UartPort(3), UartPort(4)};
 
 bool valid(std::uint16_t port) {
-  return port >= 1 && port <= 4;
+  return port >= 1 && port <= com_port_count;
 }
 
 // The port if it is 1-4 and open, else nullptr.
@@ -257,7 +196,7 @@ void uart_purge(std::uint16_t port, char which) {
 
 void uart_write_char(std::uint16_t port, std::uint8_t ch) {
   send_room_take_back();
-  if (UartPort* p = open_port(port)) p->write(ch);
+  if (UartPort* p = open_port(port)) p->send(ch);
 }
 
 std::uint8_t uart_read_char(std::uint16_t port) {
@@ -279,7 +218,7 @@ bool uart_carrier(std::uint16_t port) {
 
 void uart_drain_output(std::uint16_t port) {
   send_room_take_back();
-  if (UartPort* p = open_port(port)) p->drain();
+  if (UartPort* p = open_port(port)) p->drain_output();
 }
 
 void uart_close(std::uint16_t port) {
@@ -288,7 +227,7 @@ void uart_close(std::uint16_t port) {
 }
 
 void uart_close_all() {
-  for (std::uint16_t port = 1; port <= 4; ++port) uart_close(port);
+  for (std::uint16_t port = 1; port <= com_port_count; ++port) uart_close(port);
 }
 
 std::uint8_t uart_status(std::uint16_t port) {

@@ -175,7 +175,7 @@ std::string unopened_line_message(const LineTarget& target, int port) {
 // port's line opened, so an unready port means the same for it.
 void check_caller_line() {
   const int port = door_info.com_port;
-  if (port < 1 || port > 4) return;
+  if (port < 1 || port > com_port_count) return;
   if (serial_line_open()) return;
   const std::string message = unopened_line_message(door_caller_line_target(), port);
   if (message.empty()) return;

@@ -3,20 +3,20 @@
 #include <array>
 #include <string>
 
-
 namespace sonavex {
 namespace {
 
 struct ComState {
-  std::array<LineTarget, 5> targets{};
-  std::array<bool, 5> given{};
+  // Indexed by port number; 0 is unused.
+  std::array<LineTarget, com_port_count + 1> targets{};
+  std::array<bool, com_port_count + 1> given{};
   bool utf8 = false;
 };
 
 ComState state;
 
 bool valid(int port) {
-  return port >= 1 && port <= 4;
+  return port >= 1 && port <= com_port_count;
 }
 
 LineTarget finished(LineTarget target) {

@@ -8,6 +8,9 @@
 
 namespace sonavex {
 
+// COM1-COM4: the ports a PC's BIOS names and the drivers serve.
+constexpr int com_port_count = 4;
+
 // COM port (1-4) leads to target, for the FOSSIL driver and the UART alike; a driver whose line
 // is open to the old target lets it go at its next opening. Other port numbers are ignored.
 void com_set_line(int port, const LineTarget& target);

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +221,67 @@ StartedProcess start_process(const std::string& program, const std::string& dire
 
 int exit_code_of(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+PipedProcess::PipedProcess(const std::string& program, const std::string& directory,
+                           DoorLaunch launch) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  launch.stdin_fd = fds[0];
+  StartedProcess started;
+  try {
+    started = start_process(program, directory, launch);
+  } catch (...) {
+    close(fds[0]);
+    close(fds[1]);
+    throw;
+  }
+  close(fds[0]);
+  pid_ = started.pid;
+  input_ = fds[1];
+  stderr_fd_ = started.stderr_fd;
+}
+
+PipedProcess::~PipedProcess() {
+  end();
+}
+
+PipedProcess::PipedProcess(PipedProcess&& other) noexcept {
+  *this = std::move(other);
+}
+
+PipedProcess& PipedProcess::operator=(PipedProcess&& other) noexcept {
+  std::swap(pid_, other.pid_);
+  std::swap(input_, other.input_);
+  std::swap(stderr_fd_, other.stderr_fd_);
+  return *this;
+}
+
+void PipedProcess::end() {
+  if (input_ >= 0) close(input_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (stderr_fd_ >= 0) close(stderr_fd_);
+  input_ = stderr_fd_ = -1;
+  pid_ = -1;
+}
+
+ssize_t PipedProcess::release(std::string_view text) {
+  const ssize_t put = write(input_, text.data(), text.size());
+  close(input_);
+  input_ = -1;
+  return put;
+}
+
+int PipedProcess::wait() {
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  pid_ = -1;
+  return exit_code_of(status);
 }
 
 }  // namespace sonavex::e2e

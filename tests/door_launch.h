@@ -86,4 +86,25 @@ StartedProcess start_process(const std::string& program, const std::string& dire
 // The exit code of a status from waitpid: 128 + n after signal n.
 int exit_code_of(int status);
 
+// A program started as launch says (its stdin_fd unused) with its standard input on a pipe the
+// test holds, as a sysop's tool is fed its commands. Ended by its pid when dropped before wait.
+class PipedProcess {
+ public:
+  PipedProcess(const std::string& program, const std::string& directory, DoorLaunch launch);
+  ~PipedProcess();
+  PipedProcess(PipedProcess&& other) noexcept;
+  PipedProcess& operator=(PipedProcess&& other) noexcept;
+
+  // Writes text to its standard input and closes it: the bytes written, -1 on a failure.
+  ssize_t release(std::string_view text = {});
+  // Waits for its end: its exit code (exit_code_of), -1 when it cannot be waited for.
+  int wait();
+
+ private:
+  void end();
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int stderr_fd_ = -1;  // held open so that its writes to standard error never fail
+};
+
 }  // namespace sonavex::e2e

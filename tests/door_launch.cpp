@@ -123,6 +123,12 @@ std::string dos_lines(std::initializer_list<std::string_view> lines) {
   return joined_lines(lines, "\r\n");
 }
 
+std::string dos_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append("\r\n");
+  return text;
+}
+
 std::string door_sys_text(std::string_view port, int minutes) {
   const std::string time = std::to_string(minutes);
   const std::string seconds = std::to_string(minutes * 60);

@@ -39,6 +39,8 @@ class DoorDirectory {
 std::string joined_lines(std::initializer_list<std::string_view> lines, std::string_view end);
 // Lines joined with CR LF, as a DOS editor writes sonx.ctl and a BBS its drop file.
 std::string dos_lines(std::initializer_list<std::string_view> lines);
+// The same for lines made at run time.
+std::string dos_text(const std::vector<std::string>& lines);
 // DOOR.SYS of a remote caller JOHN PUBLIC on port ("COM1:") at 115200 bit/s with ANSI graphics,
 // granted the minutes.
 std::string door_sys_text(std::string_view port, int minutes);

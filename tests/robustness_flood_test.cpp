@@ -96,9 +96,7 @@ std::size_t flood(int fd, const std::string& unit) {
 TEST_P(FloodedLine, PeakMemoryStaysSmall) {
   const FloodCase& c = GetParam();
   DoorDirectory dir;
-  std::string ctl;
-  for (const std::string& line : c.config) ctl += line + "\r\n";
-  dir.write("sonx.ctl", ctl);
+  dir.write("sonx.ctl", dos_text(c.config));
   if (c.config.front() == "BBSTYPE DOOR32") {
     dir.write("DOOR32.SYS", door32_sys_text(2, door_handle, 60, 1));
   } else {

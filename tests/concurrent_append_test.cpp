@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,12 +40,7 @@ void release(Child& child, const std::string& input = {}) {
 
 class ConcurrentAppendTest : public ::testing::Test {
  protected:
-  std::string data_file() const {
-    std::ifstream in(dir_ / "sonavex.dat", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string data_file() const { return e2e::read_file(dir_ / "sonavex.dat"); }
 
   // Writes a version-1 file of count reviews from converter number id.
   void write_version1(const std::string& name, int id, int count) {

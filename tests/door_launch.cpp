@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -111,6 +112,13 @@ void DoorDirectory::write_marker_script(std::string_view name, std::string_view 
 bool DoorDirectory::exists(std::string_view name) const {
   std::error_code ignored;
   return fs::exists(file(name), ignored);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 std::string joined_lines(std::initializer_list<std::string_view> lines, std::string_view end) {

@@ -35,6 +35,9 @@ class DoorDirectory {
   std::string path_;
 };
 
+// The whole file (or /proc entry) at path as bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // The lines, each followed by end.
 std::string joined_lines(std::initializer_list<std::string_view> lines, std::string_view end);
 // Lines joined with CR LF, as a DOS editor writes sonx.ctl and a BBS its drop file.

@@ -78,9 +78,9 @@ void Door::start(const std::string& door_path, const ScratchDir& dir) {
       door32 ? "DOOR32.SYS" : "DOOR.SYS",
       door32 ? e2e::door32_sys_text(2, e2e::door_handle, 60, 1) : e2e::door_sys_text("COM1:", 60));
   e2e::DoorLine line = e2e::line_open(kind_);
-  std::string ctl = door32 ? "BBSTYPE DOOR32\r\n" : "BBSTYPE DOORSYS\r\n";
-  for (const std::string& setting : e2e::line_config_lines(line)) ctl += setting + "\r\n";
-  dir.write("sonx.ctl", ctl);
+  std::vector<std::string> ctl = e2e::line_config_lines(line);
+  ctl.insert(ctl.begin(), door32 ? "BBSTYPE DOOR32" : "BBSTYPE DOORSYS");
+  dir.write("sonx.ctl", e2e::dos_text(ctl));
   e2e::DoorLaunch launch;
   e2e::line_launch(line, launch);
 

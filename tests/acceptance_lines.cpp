@@ -23,13 +23,6 @@ std::string lf_only(std::string text) {
   return out;
 }
 
-// The lines joined with CR LF, as a DOS editor writes sonx.ctl.
-std::string dos_text(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 // The 52 lines of the full DOOR.SYS layout, as today's BBSes write it.
 std::string door_sys_52(std::string_view end) {
   return joined_lines({"COM1:",

@@ -2,9 +2,7 @@
 // the door's seed and append operations) and converters (sonavex-convert fed by a pipe). Every
 // record must afterwards be whole, present once, and in its writer's order.
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,73 +11,36 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/review_record.h"
 #include "tests/append_content.h"
+#include "tests/door_launch.h"
 
 namespace sonavex {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Child {
-  pid_t pid = -1;
-  int input = -1;  // the write end of the child's standard input
-};
+using Child = e2e::PipedProcess;
 
 // Starts program in dir with its standard input on a pipe the test holds.
 Child spawn(const fs::path& dir, const std::vector<std::string>& args) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return {};
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[0], STDIN_FILENO);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[0]);
-  return {pid, fds[1]};
+  e2e::DoorLaunch launch;
+  launch.args.assign(args.begin() + 1, args.end());
+  return Child(args[0], dir.string(), launch);
 }
 
 void release(Child& child, const std::string& input = {}) {
-  const ssize_t put = write(child.input, input.data(), input.size());
+  const ssize_t put = child.release(input);
   EXPECT_EQ(put, static_cast<ssize_t>(input.size()));
-  close(child.input);
-  child.input = -1;
-}
-
-int exit_code(const Child& child) {
-  int status = 0;
-  while (waitpid(child.pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class ConcurrentAppendTest : public ::testing::Test {
  protected:
-  ConcurrentAppendTest() {
-    std::string pattern = (fs::temp_directory_path() / "sonavex-append-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-  }
-  ~ConcurrentAppendTest() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  std::string data_file() const {
-    std::ifstream in(dir_ / "sonavex.dat", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string data_file() const { return e2e::read_file(dir_ / "sonavex.dat"); }
 
   // Writes a version-1 file of count reviews from converter number id.
   void write_version1(const std::string& name, int id, int count) {
@@ -119,7 +80,8 @@ class ConcurrentAppendTest : public ::testing::Test {
     return {seeds, next};
   }
 
-  fs::path dir_;
+  e2e::DoorDirectory directory_{"sonavex-append"};
+  fs::path dir_{directory_.path()};
 };
 
 // Every door found the data file missing at the same moment and writes the seed review: one of
@@ -133,7 +95,7 @@ TEST_F(ConcurrentAppendTest, EightDoorsStartingOnAMissingFile) {
         spawn(dir_, {APPEND_WORKER, std::to_string(id), std::to_string(reviews), "seed"}));
   }
   for (Child& child : children) release(child);
-  for (const Child& child : children) EXPECT_EQ(exit_code(child), 0);
+  for (Child& child : children) EXPECT_EQ(child.wait(), 0);
 
   const auto [seeds, counts] = check_records();
   EXPECT_EQ(seeds, 1);
@@ -159,7 +121,7 @@ TEST_F(ConcurrentAppendTest, DoorsAndConvertersAppendingOverAFragment) {
   for (std::size_t i = 0; i < children.size(); ++i) {
     release(children[i], i < converters ? "old" + std::to_string(i) + ".txt\n" : "");
   }
-  for (const Child& child : children) EXPECT_EQ(exit_code(child), 0);
+  for (Child& child : children) EXPECT_EQ(child.wait(), 0);
 
   const auto [seeds, counts] = check_records();
   EXPECT_EQ(seeds, 0);
@@ -174,7 +136,7 @@ TEST_F(ConcurrentAppendTest, RealFilesThatCannotTakeARecord) {
   fs::create_directory(dir_ / "sonavex.dat");
   Child child = spawn(dir_, {APPEND_WORKER, "0", "1"});
   release(child);
-  EXPECT_EQ(exit_code(child), 5);
+  EXPECT_EQ(child.wait(), 5);
   fs::remove(dir_ / "sonavex.dat");
 
   // A data file without write permission is read-only, for root as well.
@@ -182,13 +144,13 @@ TEST_F(ConcurrentAppendTest, RealFilesThatCannotTakeARecord) {
   chmod((dir_ / "sonavex.dat").c_str(), 0444);
   child = spawn(dir_, {APPEND_WORKER, "0", "1"});
   release(child);
-  EXPECT_EQ(exit_code(child), 5);
+  EXPECT_EQ(child.wait(), 5);
   EXPECT_EQ(data_file(), std::string(330, 'r'));
 
   // A version-1 file that does not exist.
   child = spawn(dir_, {SONAVEX_CONVERT});
   release(child, "missing.txt\n");
-  EXPECT_EQ(exit_code(child), 2);
+  EXPECT_EQ(child.wait(), 2);
 }
 
 }  // namespace

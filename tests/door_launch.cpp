@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -111,6 +114,13 @@ bool DoorDirectory::exists(std::string_view name) const {
   return fs::exists(file(name), ignored);
 }
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 std::string joined_lines(std::initializer_list<std::string_view> lines, std::string_view end) {
   std::string text;
   for (std::string_view line : lines) text.append(line).append(end);
@@ -119,6 +129,12 @@ std::string joined_lines(std::initializer_list<std::string_view> lines, std::str
 
 std::string dos_lines(std::initializer_list<std::string_view> lines) {
   return joined_lines(lines, "\r\n");
+}
+
+std::string dos_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append("\r\n");
+  return text;
 }
 
 std::string door_sys_text(std::string_view port, int minutes) {
@@ -219,6 +235,67 @@ StartedProcess start_process(const std::string& program, const std::string& dire
 
 int exit_code_of(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+PipedProcess::PipedProcess(const std::string& program, const std::string& directory,
+                           DoorLaunch launch) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  launch.stdin_fd = fds[0];
+  StartedProcess started;
+  try {
+    started = start_process(program, directory, launch);
+  } catch (...) {
+    close(fds[0]);
+    close(fds[1]);
+    throw;
+  }
+  close(fds[0]);
+  pid_ = started.pid;
+  input_ = fds[1];
+  stderr_fd_ = started.stderr_fd;
+}
+
+PipedProcess::~PipedProcess() {
+  end();
+}
+
+PipedProcess::PipedProcess(PipedProcess&& other) noexcept {
+  *this = std::move(other);
+}
+
+PipedProcess& PipedProcess::operator=(PipedProcess&& other) noexcept {
+  std::swap(pid_, other.pid_);
+  std::swap(input_, other.input_);
+  std::swap(stderr_fd_, other.stderr_fd_);
+  return *this;
+}
+
+void PipedProcess::end() {
+  if (input_ >= 0) close(input_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (stderr_fd_ >= 0) close(stderr_fd_);
+  input_ = stderr_fd_ = -1;
+  pid_ = -1;
+}
+
+ssize_t PipedProcess::release(std::string_view text) {
+  const ssize_t put = write(input_, text.data(), text.size());
+  close(input_);
+  input_ = -1;
+  return put;
+}
+
+int PipedProcess::wait() {
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  pid_ = -1;
+  return exit_code_of(status);
 }
 
 }  // namespace sonavex::e2e

@@ -35,10 +35,15 @@ class DoorDirectory {
   std::string path_;
 };
 
+// The whole file (or /proc entry) at path as bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // The lines, each followed by end.
 std::string joined_lines(std::initializer_list<std::string_view> lines, std::string_view end);
 // Lines joined with CR LF, as a DOS editor writes sonx.ctl and a BBS its drop file.
 std::string dos_lines(std::initializer_list<std::string_view> lines);
+// The same for lines made at run time.
+std::string dos_text(const std::vector<std::string>& lines);
 // DOOR.SYS of a remote caller JOHN PUBLIC on port ("COM1:") at 115200 bit/s with ANSI graphics,
 // granted the minutes.
 std::string door_sys_text(std::string_view port, int minutes);
@@ -85,5 +90,26 @@ StartedProcess start_process(const std::string& program, const std::string& dire
 
 // The exit code of a status from waitpid: 128 + n after signal n.
 int exit_code_of(int status);
+
+// A program started as launch says (its stdin_fd unused) with its standard input on a pipe the
+// test holds, as a sysop's tool is fed its commands. Ended by its pid when dropped before wait.
+class PipedProcess {
+ public:
+  PipedProcess(const std::string& program, const std::string& directory, DoorLaunch launch);
+  ~PipedProcess();
+  PipedProcess(PipedProcess&& other) noexcept;
+  PipedProcess& operator=(PipedProcess&& other) noexcept;
+
+  // Writes text to its standard input and closes it: the bytes written, -1 on a failure.
+  ssize_t release(std::string_view text = {});
+  // Waits for its end: its exit code (exit_code_of), -1 when it cannot be waited for.
+  int wait();
+
+ private:
+  void end();
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int stderr_fd_ = -1;  // held open so that its writes to standard error never fail
+};
 
 }  // namespace sonavex::e2e

@@ -23,18 +23,12 @@
 #include <vector>
 
 #include "tests/door_process.h"
+#include "tests/line_kinds.h"
 
 namespace sonavex::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
@@ -47,12 +41,11 @@ struct SocketCaller {
   std::optional<DoorProcess> door;
 
   void start(const DoorDirectory& dir, DoorLaunch launch = {}) {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    launch.stdin_fd = launch.stdout_fd = pair[1];
+    DoorLine line = line_open(LineKind::stdio_socket);
+    line_launch(line, launch);
     door.emplace(dir, launch);
-    close(pair[1]);
-    caller.attach(pair[0]);
+    line_close_door_end(line);
+    caller.attach(line.caller_fd);
   }
 };
 
@@ -226,17 +219,13 @@ TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
 // a serial device. The terminal shows the screen; when it goes, the caller is still served and
 // the screen moves to the node's socket.
 TEST(SysopTerminal, RemoteSessionOutlivesIt) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  char device[128];
-  ASSERT_EQ(ptsname_r(master, device, sizeof device), 0);
+  // COMDEVICE alone (line_config_lines adds INTERNAL): the FOSSIL port leads to the device.
+  const DoorLine line = line_open(LineKind::pty_device);
   CallerEnd caller;
-  caller.attach(master);
+  caller.attach(line.caller_fd);
 
   DoorDirectory dir;
-  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "COMDEVICE 1 " + std::string(device)}));
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "COMDEVICE 1 " + line.device}));
   dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
   DoorLaunch launch;
   launch.on_pty = true;

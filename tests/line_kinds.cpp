@@ -47,8 +47,14 @@ DoorLine pty_device_line() {
   return line;
 }
 
-}  // namespace
+// One row of the table of kinds.
+struct LineKindInfo {
+  LineKind kind;
+  const char* label;  // short, fit for a test name: "socket", "pty", ...
+  const char* name;   // for figures and messages: "socket pair as stdio", ...
+};
 
+// Every kind, in the order of LineKind.
 const std::vector<LineKindInfo>& line_kind_table() {
   static const std::vector<LineKindInfo> table = {
       {LineKind::stdio_socket, "socket", "socket pair as stdio"},
@@ -61,25 +67,24 @@ const std::vector<LineKindInfo>& line_kind_table() {
   return table;
 }
 
-const char* line_kind_label(LineKind kind) {
-  for (const LineKindInfo& info : line_kind_table()) {
-    if (info.kind == kind) return info.label;
-  }
-  return "?";
-}
+// A TCP listener on 127.0.0.1, on a port the kernel picks (port 0 when none could be made).
+class LoopbackListener {
+ public:
+  LoopbackListener();
+  ~LoopbackListener();
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
 
-const char* line_kind_name(LineKind kind) {
-  for (const LineKindInfo& info : line_kind_table()) {
-    if (info.kind == kind) return info.name;
-  }
-  return "?";
-}
+  int port() const { return port_; }
+  // The next connection (close-on-exec), or -1 when none comes within ms.
+  int accept_one(int ms = 20000) const;
+  // A client connection of the test's own to the listener, or -1.
+  int connect_one() const;
 
-std::string_view line_kind_enter(LineKind kind) {
-  // Telnet's New Line is CR LF or CR NUL (RFC 854); a pty or a plain socket carries the key's CR.
-  const bool telnet = kind == LineKind::inherited_socket || is_tcp(kind);
-  return telnet ? std::string_view("\r\0", 2) : std::string_view("\r");
-}
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 LoopbackListener::LoopbackListener() {
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -115,6 +120,28 @@ int LoopbackListener::connect_one() const {
     return -1;
   }
   return client;
+}
+
+}  // namespace
+
+const char* line_kind_label(LineKind kind) {
+  for (const LineKindInfo& info : line_kind_table()) {
+    if (info.kind == kind) return info.label;
+  }
+  return "?";
+}
+
+const char* line_kind_name(LineKind kind) {
+  for (const LineKindInfo& info : line_kind_table()) {
+    if (info.kind == kind) return info.name;
+  }
+  return "?";
+}
+
+std::string_view line_kind_enter(LineKind kind) {
+  // Telnet's New Line is CR LF or CR NUL (RFC 854); a pty or a plain socket carries the key's CR.
+  const bool telnet = kind == LineKind::inherited_socket || is_tcp(kind);
+  return telnet ? std::string_view("\r\0", 2) : std::string_view("\r");
 }
 
 DoorLine line_open(LineKind kind) {

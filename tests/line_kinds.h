@@ -25,37 +25,10 @@ enum class LineKind {
 // The descriptor number a BBS gives the caller's socket in the door.
 constexpr int door_handle = 5;
 
-// One row of the table of kinds.
-struct LineKindInfo {
-  LineKind kind;
-  const char* label;  // short, fit for a test name: "socket", "pty", ...
-  const char* name;   // for figures and messages: "socket pair as stdio", ...
-};
-// Every kind, in the order above.
-const std::vector<LineKindInfo>& line_kind_table();
 const char* line_kind_label(LineKind kind);
 const char* line_kind_name(LineKind kind);
 // The Enter of a caller who is the peer on the line itself (a telnet peer's New Line is CR NUL).
 std::string_view line_kind_enter(LineKind kind);
-
-// A TCP listener on 127.0.0.1, on a port the kernel picks (port 0 when none could be made).
-class LoopbackListener {
- public:
-  LoopbackListener();
-  ~LoopbackListener();
-  LoopbackListener(const LoopbackListener&) = delete;
-  LoopbackListener& operator=(const LoopbackListener&) = delete;
-
-  int port() const { return port_; }
-  // The next connection (close-on-exec), or -1 when none comes within ms.
-  int accept_one(int ms = 20000) const;
-  // A client connection of the test's own to the listener, or -1.
-  int connect_one() const;
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 // Both ends of a line. The descriptors are the holder's to close (line_close closes both).
 struct DoorLine {

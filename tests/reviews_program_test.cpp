@@ -3,9 +3,7 @@
 // BBS, and the exit codes and messages of its command line.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,24 +12,19 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/review_record.h"
 #include "tests/append_content.h"
+#include "tests/door_launch.h"
 
 namespace sonavex {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using e2e::read_file;
 
 std::string encode_all(const std::vector<AlbumReview>& reviews) {
   std::string data;
@@ -52,69 +45,28 @@ std::vector<AlbumReview> decode_all(const std::string& data) {
   return reviews;
 }
 
-// A program started in a directory, standard input on a pipe the test holds, standard output
-// and error into files. Ended by its pid when the test leaves early.
+// A program started in dir, standard input on a pipe the test holds, standard output and error
+// into files beside dir. Ended by its pid when the test leaves early.
 struct Child {
-  pid_t pid = -1;
-  int input = -1;
+  e2e::PipedProcess process;
   fs::path out, err;
-
-  Child() = default;
-  Child(Child&& other) noexcept { *this = std::move(other); }
-  Child& operator=(Child&& other) noexcept {
-    std::swap(pid, other.pid);
-    std::swap(input, other.input);
-    std::swap(out, other.out);
-    std::swap(err, other.err);
-    return *this;
-  }
-  ~Child() {
-    if (input >= 0) close(input);
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  void release(const std::string& text = {}) {
-    const ssize_t put = write(input, text.data(), text.size());
-    EXPECT_EQ(put, static_cast<ssize_t>(text.size()));
-    close(input);
-    input = -1;
-  }
-  int wait() {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return -1;
-    }
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
 };
 
 Child spawn(const fs::path& dir, const std::vector<std::string>& args, const std::string& tag) {
-  Child child;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return child;
-  child.out = dir.parent_path() / (dir.filename().string() + "." + tag + ".out");
-  child.err = dir.parent_path() / (dir.filename().string() + "." + tag + ".err");
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[0], STDIN_FILENO);
-    const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[0]);
-  child.pid = pid;
-  child.input = fds[1];
+  const fs::path out = dir.parent_path() / (dir.filename().string() + "." + tag + ".out");
+  const fs::path err = dir.parent_path() / (dir.filename().string() + "." + tag + ".err");
+  e2e::DoorLaunch launch;
+  launch.args.assign(args.begin() + 1, args.end());
+  launch.stdout_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  launch.stderr_path = err.string();
+  Child child{e2e::PipedProcess(args[0], dir.string(), launch), out, err};
+  if (launch.stdout_fd >= 0) close(launch.stdout_fd);
   return child;
+}
+
+void release(Child& child, const std::string& text = {}) {
+  const ssize_t put = child.process.release(text);
+  EXPECT_EQ(put, static_cast<ssize_t>(text.size()));
 }
 
 struct Result {
@@ -124,14 +76,7 @@ struct Result {
 
 class ReviewsProgramTest : public ::testing::Test {
  protected:
-  ReviewsProgramTest() {
-    std::string pattern = (fs::temp_directory_path() / "sonavex-reviews-XXXXXX").string();
-    base_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-    if (!base_.empty()) fs::create_directory(base_ / "bbs");
-  }
-  ~ReviewsProgramTest() override {
-    if (!base_.empty()) fs::remove_all(base_);
-  }
+  ReviewsProgramTest() { fs::create_directory(base_ / "bbs"); }
   fs::path dir(const char* name = "bbs") {
     fs::create_directories(base_ / name);
     return base_ / name;
@@ -142,15 +87,16 @@ class ReviewsProgramTest : public ::testing::Test {
                      const std::string& input = {}) {
     args.insert(args.begin(), SONAVEX_REVIEWS);
     Child child = spawn(where, args, "reviews" + std::to_string(++runs_));
-    child.release(input);
+    release(child, input);
     Result result;
-    result.code = child.wait();
+    result.code = child.process.wait();
     result.out = read_file(child.out);
     result.err = read_file(child.err);
     return result;
   }
 
-  fs::path base_;
+  e2e::DoorDirectory directory_{"sonavex-reviews"};
+  fs::path base_{directory_.path()};
   int runs_ = 0;
 };
 
@@ -174,7 +120,7 @@ TEST_F(ReviewsProgramTest, DeletesWhileDoorsAppend) {
     children.push_back(spawn(bbs, {APPEND_WORKER, std::to_string(id), std::to_string(reviews_each)},
                              "door" + std::to_string(id)));
   }
-  for (Child& child : children) child.release();
+  for (Child& child : children) release(child);
   // The doors' 900 appends outlast most of the deletes. The numbers deleted lie among the first
   // reviews, which appends never move.
   std::mt19937 random(20261225);
@@ -195,7 +141,7 @@ TEST_F(ReviewsProgramTest, DeletesWhileDoorsAppend) {
       ++deleted;
     }
   }
-  for (Child& child : children) EXPECT_EQ(child.wait(), 0);
+  for (Child& child : children) EXPECT_EQ(child.process.wait(), 0);
 
   const std::string data = read_file(bbs / "sonavex.dat");
   ASSERT_EQ(data.size() % review_record_size, 0u);

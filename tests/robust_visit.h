@@ -24,10 +24,6 @@ using SteadyClock = std::chrono::steady_clock;
 // The longest a door may take to end after a hang-up or a signal.
 constexpr long end_limit_ms = 1000;
 
-// The lines a visit runs on: LineKind::stdio_socket with DOOR.SYS (the FOSSIL port on standard
-// input/output), LineKind::pty_terminal with DOOR32.SYS comm type 0 (standard error goes to the
-// pseudo-terminal too).
-
 // The reviews a test starts with: count reviews whose every field is filled to its capacity
 // with text naming the review and the field, so that a torn or overlapped record cannot pass for
 // a whole one. Review 5 (when there is one) names the artist "Frank Zappa", the only review the
@@ -69,7 +65,10 @@ AlbumReview visit_review(LineKind line);
                                       std::size_t from, std::size_t to);
 
 // A door on a line of the given kind, started in a directory of its own with sonx.ctl, the drop
-// file and the data file of the given reviews, the test acting as its caller.
+// file and the data file of the given reviews, the test acting as its caller. The kinds a visit
+// runs on: LineKind::stdio_socket with DOOR.SYS (the FOSSIL port on standard input/output),
+// LineKind::pty_terminal with DOOR32.SYS comm type 0 (standard error goes to the
+// pseudo-terminal too).
 class VisitDoor {
  public:
   VisitDoor(LineKind line, const std::vector<AlbumReview>& reviews);

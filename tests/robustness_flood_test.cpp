@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/door_process.h"
+#include "tests/line_kinds.h"
 
 namespace sonavex::e2e {
 namespace {
@@ -40,10 +41,11 @@ long peak_memory_kb(pid_t pid) {
 
 struct FloodCase {
   const char* name;
+  // A socket pair either way: stdio_socket under DOOR.SYS, inherited_socket as door_handle
+  // (DOOR32.SYS comm type 2 under BBSTYPE DOOR32, else DOOR.SYS with COMDEVICE naming it).
+  LineKind kind;
   std::vector<std::string> config;
-  bool door32;         // DOOR32.SYS comm type 2 on descriptor 5, else DOOR.SYS
-  bool on_descriptor;  // the caller's socket is descriptor 5, else standard input/output
-  std::string unit;    // what the caller sends over and over
+  std::string unit;  // what the caller sends over and over
 };
 
 const std::string telnet_requests = "\xFF\xFD\x05\xFF\xFB\x06";  // IAC DO 5, IAC WILL 6
@@ -51,14 +53,19 @@ const std::string telnet_requests = "\xFF\xFD\x05\xFF\xFB\x06";  // IAC DO 5, IA
 const std::string telnet_changes = "\xFF\xFE\x01\xFF\xFD\x01";
 
 const FloodCase flood_cases[] = {
-    {"door32_socket_telnet_requests", {"BBSTYPE DOOR32"}, true, true, telnet_requests},
-    {"comdevice_telnet_requests",
-     {"BBSTYPE DOORSYS", "COMDEVICE 1 FD 5 TELNET"},
-     false,
-     true,
+    {"door32_socket_telnet_requests",
+     LineKind::inherited_socket,
+     {"BBSTYPE DOOR32"},
      telnet_requests},
-    {"door32_socket_telnet_changes", {"BBSTYPE DOOR32"}, true, true, telnet_changes},
-    {"stdio_socket_keys", {"BBSTYPE DOORSYS"}, false, false, "x"},
+    {"comdevice_telnet_requests",
+     LineKind::inherited_socket,
+     {"BBSTYPE DOORSYS", "COMDEVICE 1 FD " + std::to_string(door_handle) + " TELNET"},
+     telnet_requests},
+    {"door32_socket_telnet_changes",
+     LineKind::inherited_socket,
+     {"BBSTYPE DOOR32"},
+     telnet_changes},
+    {"stdio_socket_keys", LineKind::stdio_socket, {"BBSTYPE DOORSYS"}, "x"},
 };
 
 class FloodedLine : public ::testing::TestWithParam<FloodCase> {};
@@ -89,22 +96,15 @@ std::size_t flood(int fd, const std::string& unit) {
 TEST_P(FloodedLine, PeakMemoryStaysSmall) {
   const FloodCase& c = GetParam();
   DoorDirectory dir;
-  std::string ctl;
-  for (const std::string& line : c.config) ctl += line + "\r\n";
-  dir.write("sonx.ctl", ctl);
-  if (c.door32) {
-    dir.write("DOOR32.SYS", door32_sys_text(2, 5, 60, 1));
+  dir.write("sonx.ctl", dos_text(c.config));
+  if (c.config.front() == "BBSTYPE DOOR32") {
+    dir.write("DOOR32.SYS", door32_sys_text(2, door_handle, 60, 1));
   } else {
     dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
   }
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  DoorLine line = line_open(c.kind);
   DoorLaunch launch;
-  if (c.on_descriptor) {
-    launch.inherited = {{5, pair[1]}};
-  } else {
-    launch.stdin_fd = launch.stdout_fd = pair[1];
-  }
+  line_launch(line, launch);
   // The allocator of a sanitized build keeps freed memory aside for a while; a small quarantine
   // lets the peak show what the door holds rather than what it has freed.
   const char* asan = std::getenv("ASAN_OPTIONS");
@@ -112,9 +112,9 @@ TEST_P(FloodedLine, PeakMemoryStaysSmall) {
                 "quarantine_size_mb=1:thread_local_quarantine_size_kb=64"};
   // Killed by its pid when the test ends, whatever happened.
   DoorProcess door(dir, launch);
-  close(pair[1]);
+  line_close_door_end(line);
   CallerEnd caller;
-  caller.attach(pair[0]);
+  caller.attach(line.caller_fd);
   ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]"))
       << caller.screen().text() << door.stderr_text();
   const long before = peak_memory_kb(door.pid());

@@ -37,19 +37,18 @@ void stall_in_the_list(StalledList& s) {
   write_data_file(s.dir, prepared_reviews(list_reviews));
   s.dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"}));
   s.dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  for (int fd : pair) {
+  DoorLine line = line_open(LineKind::stdio_socket);
+  for (int fd : {line.caller_fd, line.door_fd}) {
     const int smallest = 1;  // the kernel makes it its minimum: a few kilobytes on the line
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
   }
   DoorLaunch launch;
-  launch.stdin_fd = launch.stdout_fd = pair[1];
+  line_launch(line, launch);
   s.started = SteadyClock::now();
   s.door.emplace(s.dir, launch);
-  close(pair[1]);
-  s.caller.attach(pair[0]);
+  line_close_door_end(line);
+  s.caller.attach(line.caller_fd);
   ASSERT_TRUE(play_steps(s.caller, scripted_visit(), 0, 1));  // the title, then the menu
 
   // "b" and an Enter for every page's pause, without reading any of it.

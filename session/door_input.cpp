@@ -241,6 +241,7 @@ bool door_key_pressed() {
 
 std::uint8_t door_read_input_key() {
   std::uint8_t c = door_read_key();
+  if (c == key_delete) return key_backspace;
   if (c == key_backspace || c == 9 || c == key_enter || (c >= 32 && c <= 126)) return c;
   return '.';
 }

@@ -162,6 +162,45 @@ TEST_F(DoorInputTest, LineEditorEchoesAndErases) {
   EXPECT_EQ(machine.line.sent, "abc\b \bd\r\n");
 }
 
+// Desktop terminals and most telnet clients send DEL for Backspace; the sysop's own terminal may
+// too. Both editors erase with it, from either side.
+TEST_F(DoorInputTest, DelIsBackspaceInBothEditorsFromEitherSide) {
+  struct Case {
+    const char* name;
+    bool field;
+    bool local;
+  } cases[] = {
+      {"line, caller", false, false},
+      {"line, sysop", false, true},
+      {"field, caller", true, false},
+      {"field, sysop", true, true},
+  };
+  for (const Case& c : cases) {
+    machine.reset();
+    door_session_reset();
+    start_remote(false);
+    const std::string typed =
+        "Abbey Roax\x7f"
+        "d\r";
+    if (c.local) {
+      machine.keys(typed);
+    } else {
+      machine.caller(typed);
+    }
+    std::string text;
+    run([&] {
+      if (c.field) {
+        door_read_field(text, 40, true);
+      } else {
+        door_read_line(text);
+      }
+    });
+    EXPECT_EQ(text, "Abbey Road") << c.name;
+    EXPECT_EQ(machine.line.sent, "Abbey Roax\b \bd\r\n") << c.name;
+    EXPECT_EQ(machine.local_row(1), "Abbey Road") << c.name;
+  }
+}
+
 TEST_F(DoorInputTest, ControlCharactersEnterALineAsDots) {
   start_remote();
   machine.caller("a\x02\xe9\t\r");

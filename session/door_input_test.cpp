@@ -125,16 +125,23 @@ TEST_F(DoorInputTest, AReportBeforeAnAnswerLeavesTheAnswerAndStacksNothing) {
   EXPECT_EQ(machine.line.sent.find("80R"), std::string::npos);  // nothing of it echoed
 }
 
-TEST_F(DoorInputTest, LocalKeyInTheSamePassWinsOverTheCallersCharacter) {
+// Keys that wait on both sides at once are all kept, the sides taking turns, so that neither a
+// caller who types fast nor a sysop's monitor that floods its socket shuts the other out.
+TEST_F(DoorInputTest, KeysWaitingOnBothSidesAreAllKeptInTurn) {
   start_remote();
   machine.at(0, [] {
-    test_machine().line.input += "a";
-    keyboard_push('b', 0);
+    test_machine().line.input += "ace";
+    for (char c : std::string("bdf")) keyboard_push(static_cast<std::uint8_t>(c), 0);
   });
-  EXPECT_EQ(read_keys(1), "b");
-  EXPECT_TRUE(door_last_key_from_caller());  // a caller's character was taken, and lost
-  machine.caller("c");
-  EXPECT_EQ(read_keys(1), "c");
+  std::string keys, sides;
+  run([&] {
+    for (int i = 0; i < 6; ++i) {
+      keys += static_cast<char>(door_read_key());
+      sides += door_last_key_from_caller() ? 'c' : 's';
+    }
+  });
+  EXPECT_EQ(keys, "abcdef");
+  EXPECT_EQ(sides, "cscscs");
 }
 
 TEST_F(DoorInputTest, SysopArrowsChangeTheTimeAndDeliverNoKey) {

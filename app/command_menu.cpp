@@ -98,8 +98,10 @@ int run_color_menu(const CommandMenu& menu, const MenuGeometry& g) {
   for (;;) {
     std::uint8_t key = door_read_key();
     const int previous = highlighted;
-    if ((key == '8' || key == 30) && highlighted > 1) --highlighted;
-    if ((key == '2' || key == 31) && highlighted < n) ++highlighted;
+    // "8" and "2" (the arrows of a numeric keypad), codes 30 and 31, and the caller's cursor up
+    // and down as the session decodes them (ESC [A and ESC [B, or Ctrl-E and Ctrl-X).
+    if ((key == '8' || key == 30 || key == key_up) && highlighted > 1) --highlighted;
+    if ((key == '2' || key == 31 || key == key_down) && highlighted < n) ++highlighted;
     for (int i = 1; i <= n; ++i) {
       std::string_view hotkey = menu.hotkeys[i - 1];
       if (!hotkey.empty() && upper(key) == hotkey[0]) {

@@ -63,7 +63,12 @@ TEST_F(CommandMenuTest, ColourMenuChoices) {
       {"8\r", 'A'},
       {"2222222\r", 'Q'},
       {"2228\r", 'C'},
-      {"\x1b[B\x1b[B\r", 'A'},  // the caller's cursor keys do not move the highlight
+      // The caller's cursor keys, as sent and as their Ctrl codes.
+      {"\x1b[B\x1b[B\r", 'C'},
+      {"\x1b[B\x1b[B\x1b[A\r", 'B'},
+      {"\x1b[A\r", 'A'},
+      {"\x18\x18\x18\x05\r", 'C'},
+      {"\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r", 'Q'},
       {"x2\r", 'B'},
   };
   for (const Case& c : cases) {
@@ -86,7 +91,7 @@ TEST_F(CommandMenuTest, RedrawMovesTheMarkersWithoutRewritingHotkeys) {
 
 TEST_F(CommandMenuTest, PlainMenuOnlyHotkeysChoose) {
   start_remote(false);
-  EXPECT_EQ(choose("\r82xd"), 'D');
+  EXPECT_EQ(choose("\r82\x1b[B\x18xd"), 'D');
   EXPECT_EQ(machine.line.sent.find('\x1b'), std::string::npos);
   VtermScreen screen;
   screen.feed(machine.line.sent);

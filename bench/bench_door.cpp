@@ -1,8 +1,12 @@
 #include "bench/bench_door.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,7 +55,24 @@ void write_review_file(const std::string& path, int count) {
   }
 }
 
-Door::Door(const std::string& door_path, const ScratchDir& dir, LineKind kind) : kind_(kind) {
+int connect_tcp_caller(int port, int mss) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  // Set before the connection is made, the MSS this end announces bounds the door's segments.
+  if (mss > 0) setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &mss, sizeof mss);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+Door::Door(const std::string& door_path, const ScratchDir& dir, LineKind kind, int mss)
+    : kind_(kind), mss_(mss) {
   start(door_path, dir);
 }
 
@@ -71,13 +92,14 @@ std::string_view Door::enter() const {
 }
 
 void Door::start(const std::string& door_path, const ScratchDir& dir) {
-  const bool door32 = kind_ == LineKind::inherited_socket;
+  const bool door32 = kind_ == LineKind::inherited_socket || kind_ == LineKind::inherited_tcp;
   // DOOR32.SYS of a telnet caller on the inherited handle, node 1; DOOR.SYS of a remote caller
   // on COM1 with ANSI graphics; each with an hour left.
   dir.write(
       door32 ? "DOOR32.SYS" : "DOOR.SYS",
       door32 ? e2e::door32_sys_text(2, e2e::door_handle, 60, 1) : e2e::door_sys_text("COM1:", 60));
-  e2e::DoorLine line = e2e::line_open(kind_);
+  e2e::DoorLine line =
+      e2e::line_open_tcp(kind_, [this](int port) { return connect_tcp_caller(port, mss_); });
   std::vector<std::string> ctl = e2e::line_config_lines(line);
   ctl.insert(ctl.begin(), door32 ? "BBSTYPE DOOR32" : "BBSTYPE DOORSYS");
   dir.write("sonx.ctl", e2e::dos_text(ctl));

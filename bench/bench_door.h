@@ -48,12 +48,19 @@ constexpr std::string_view monitor_socket = "sonavex-node1.sock";
 // What the door writes to standard error when the caller hangs up.
 constexpr std::string_view carrier_line = "Carrier Dropped, returning to BBS.";
 
+// The caller's end of a TCP connection on 127.0.0.1 whose segments are at most mss bytes (0: the
+// loopback's own, about 64 KB); -1 when it cannot be made. An MSS of an Ethernet path
+// (internet_mss) makes every screen longer than 1.4 KB several segments, as callers receive it.
+int connect_tcp_caller(int port, int mss);
+constexpr int internet_mss = 1448;
+
 // One door process with the benchmark as its caller.
 class Door {
  public:
   // Writes sonx.ctl and the drop file for kind into dir and starts door_path there; throws when
-  // the line cannot be made.
-  Door(const std::string& door_path, const ScratchDir& dir, LineKind kind);
+  // the line cannot be made. On a TCP kind the caller's segments are at most mss bytes (0: the
+  // loopback's own).
+  Door(const std::string& door_path, const ScratchDir& dir, LineKind kind, int mss = 0);
   // Kills the door if it still runs.
   ~Door();
   Door(const Door&) = delete;
@@ -99,6 +106,7 @@ class Door {
   void read_stderr();
 
   LineKind kind_;
+  int mss_ = 0;
   pid_t pid_ = -1;
   int pidfd_ = -1;
   int caller_fd_ = -1;

@@ -23,14 +23,8 @@ constexpr long memory_goal_kb = 8 * 1024;
 // The list pauses after every 12 reviews and once more after its footer.
 constexpr int list_pauses = (list_reviews + 11) / 12;
 
-struct ListRun {
-  double ms = 0;
-  std::size_t bytes = 0;
-  bool whole = false;
-};
+}  // namespace
 
-// One list from the menu's "B" to the footer's pause. typed_ahead sends every page's Enter with
-// the "B"; otherwise each Enter goes the moment its prompt has arrived.
 ListRun receive_list(Door& door, bool typed_ahead) {
   door.forget();
   std::string keys = "b";
@@ -63,29 +57,36 @@ ListRun receive_list(Door& door, bool typed_ahead) {
   return r;
 }
 
-// cat of the file to a socket pair, read as the door's caller reads: from its start to the last
-// byte, and its peak memory.
-double cat_through_socket(const std::string& file, long* maxrss_kb) {
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return 0;
+double cat_into(const std::string& file, int read_fd, int cat_fd, long* maxrss_kb) {
   const Clock::time_point start = Clock::now();
-  const pid_t pid = spawn_program({"cat", file}, -1, pair[1]);
-  close(pair[1]);
+  const pid_t pid = spawn_program({"cat", file}, -1, cat_fd);
+  close(cat_fd);
+  // Kept as the door's caller keeps what it receives, so both pay the same for it.
   static char buffer[65536];
   std::string got;
-  for (ssize_t n; (n = read(pair[0], buffer, sizeof buffer)) > 0;) {
+  for (ssize_t n; (n = read(read_fd, buffer, sizeof buffer)) > 0;) {
     got.append(buffer, static_cast<std::size_t>(n));
   }
   const double ms = ms_between(start, Clock::now());
-  close(pair[0]);
+  close(read_fd);
   rusage usage{};
   wait4(pid, nullptr, 0, &usage);
-  *maxrss_kb = usage.ru_maxrss;
+  if (maxrss_kb != nullptr) *maxrss_kb = usage.ru_maxrss;
   return ms;
 }
 
 double rate_mb_s(std::size_t bytes, double ms) {
   return ms > 0 ? static_cast<double>(bytes) / 1e6 / (ms / 1000) : 0;
+}
+
+namespace {
+
+// cat of the file to a socket pair, read as the door's caller reads: from its start to the last
+// byte, and its peak memory.
+double cat_through_socket(const std::string& file, long* maxrss_kb) {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return 0;
+  return cat_into(file, pair[0], pair[1], maxrss_kb);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // same run (cat, grep, an idle cat) and a verdict against its goal.
 //
 // Usage: door_bench [section...] [path to sonavex] [runs]
-//   sections: idle, hangup, list, search, echo, start (default: all of them, in that order)
+//   sections: idle, hangup, list, search, echo, start, tcp (default: all of them, in that order)
 //   (default: the sonavex beside this program's folder, 3 runs of each timed figure)
 
 #include <unistd.h>
@@ -72,6 +72,7 @@ const Section sections[] = {
     {"search", measure_search, true},
     {"echo", measure_key_echo, false},
     {"start", measure_first_byte, false},
+    {"tcp", measure_tcp, false},
 };
 
 const Section* section_named(std::string_view name) {
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
   char* resolved = realpath(given.c_str(), nullptr);
   if (resolved == nullptr || access(resolved, X_OK) != 0) {
     std::fprintf(stderr,
-                 "usage: %s [idle|hangup|list|search|echo|start ...] [path to sonavex] [runs]: no "
+                 "usage: %s [idle|hangup|list|search|echo|start|tcp ...] [path to sonavex] [runs]: no "
                  "door at %s\n",
                  argv[0], given.c_str());
     std::free(resolved);

@@ -36,9 +36,12 @@ void door_chat() {
   bool caller_typed_last = false;
   int wrap_column = 0;
   std::string word;
-  std::uint8_t c = 0;
-  do {
-    c = door_read_key();
+  for (;;) {
+    std::uint8_t c = door_read_key();
+    // The key that ends chat is not echoed: a lone ESC on the caller's terminal would start an
+    // escape sequence and swallow the start of the colour that follows it.
+    if (c == key_escape) break;
+    if (c == key_delete) c = key_backspace;
     if (door_last_key_from_caller() != caller_typed_last) {
       caller_typed_last = door_last_key_from_caller();
       door_set_foreground(caller_typed_last ? caller_color : sysop_color);
@@ -69,7 +72,7 @@ void door_chat() {
         door_write(word);
       }
     }
-  } while (c != key_escape);
+  }
   door_set_foreground(door_normal_foreground());
 }
 

@@ -27,7 +27,28 @@ TEST_F(DoorChatTest, EachSideTypesInItsColour) {
             std::string::npos)
       << sent;
   EXPECT_NE(sent.find("o\x1b[1;34m!"), std::string::npos);
-  EXPECT_EQ(sent.substr(sent.size() - 8), "\x1b\x1b[0;37m");  // ESC echoed, normal colour
+  EXPECT_EQ(sent.substr(sent.size() - 8), "!\x1b[0;37m");  // normal colour, the ESC not echoed
+}
+
+// The ESC that ends chat, from either side, never reaches the caller: their terminal would take
+// it for the start of the colour sequence after it and show the rest ("[0;37m").
+TEST_F(DoorChatTest, TheKeyThatEndsChatIsNotEchoed) {
+  for (bool sysop_ends : {false, true}) {
+    machine.reset();
+    door_session_reset();
+    start_remote();
+    machine.caller("hi");
+    if (sysop_ends) {
+      machine.keys("\x1b", 100);
+    } else {
+      machine.caller("\x1b", 100);
+    }
+    run([] { door_chat(); });
+    const std::string sent = machine.line.sent;
+    EXPECT_EQ(sent.substr(sent.find("hi")), "hi\x1b[0;37m") << sysop_ends;
+    EXPECT_EQ(caller_text().find("[0;37m"), std::string::npos) << sysop_ends;
+    EXPECT_EQ(machine.local_row(3), "hi") << sysop_ends;
+  }
 }
 
 TEST_F(DoorChatTest, AWordCrossingColumn76MovesWholeToTheNextLine) {
@@ -50,13 +71,27 @@ TEST_F(DoorChatTest, ALineWithoutSpacesBreaksAfterThe75thCharacter) {
   EXPECT_EQ(machine.local_row(4).substr(0, 5), std::string(5, 'a'));
 }
 
+// BS, and DEL as desktop terminals send it for Backspace, from either side.
 TEST_F(DoorChatTest, BackspaceErasesOnBothScreens) {
-  start_remote(false);
-  machine.caller("abc\b");
-  machine.caller("\x1b", 100);
-  run([] { door_chat(); });
-  EXPECT_EQ(machine.local_row(3).substr(0, 2), "ab");
-  EXPECT_NE(machine.line.sent.find("abc\b \b"), std::string::npos);
+  for (const char* erase : {"\b", "\x7f"}) {
+    for (bool local : {false, true}) {
+      machine.reset();
+      door_session_reset();
+      start_remote(false);
+      const std::string typed = std::string("abc") + erase + "d";
+      if (local) {
+        machine.keys(typed);
+      } else {
+        machine.caller(typed);
+      }
+      machine.caller("\x1b", 100);
+      run([] { door_chat(); });
+      const std::string name = std::string(erase == std::string("\b") ? "BS" : "DEL") +
+                               (local ? " from the sysop" : " from the caller");
+      EXPECT_EQ(machine.local_row(3), "abd") << name;
+      EXPECT_NE(machine.line.sent.find("abc\b \bd"), std::string::npos) << name;
+    }
+  }
 }
 
 TEST_F(DoorChatTest, ShellRunsTheInterpreterAndTheLineWorksAfterIt) {

@@ -44,6 +44,9 @@ struct ReadKey {
 struct InputState {
   std::uint8_t held_key = 0;
   bool last_key_from_caller = false;
+  // The side whose key the last wait gave: when both sides have a key waiting, the other goes
+  // first, so that neither a fast typist nor a flooding monitor shuts the other out.
+  bool caller_gave_last = false;
   std::string stacked_answers;
   // Keys read while telling a cursor-position report from a cursor key, given back in order.
   std::deque<ReadKey> given_back;
@@ -174,16 +177,24 @@ std::uint8_t door_wait_key() {
   std::int64_t last_status = 0;
   while (key == 0) {
     door_check_carrier();
-    if (!door_info.is_local && serial_chars_waiting()) {
-      serial_receive_char(key);
-      state.last_key_from_caller = true;
-      door_note_caller_activity();
-    }
-    if (keyboard_key_waiting()) {
+    // One key a pass, so that neither side's key is lost for the other's.
+    const bool caller_waiting = !door_info.is_local && serial_chars_waiting();
+    if (keyboard_key_waiting() && (!caller_waiting || state.caller_gave_last)) {
       key = take_local_key();
       // The sysop's keys keep no caller on, except in a local session, where the sysop is the
       // caller; hot keys and time keys (key 0 by now) are the sysop's in either.
       if (key != 0 && door_info.is_local) door_note_caller_activity();
+      if (key != 0) {
+        state.last_key_from_caller = false;  // whatever a hot key's own reading left
+        state.caller_gave_last = false;
+      }
+    }
+    // A hot key may have run chat or the shell meanwhile, which read keys of their own.
+    if (key == 0 && !door_info.is_local && serial_chars_waiting()) {
+      serial_receive_char(key);
+      state.last_key_from_caller = true;
+      state.caller_gave_last = true;
+      door_note_caller_activity();
     }
     const std::int64_t now = clock_monotonic_ms();
     if (first_pass || now - last_status >= status_interval_ms) {
@@ -241,6 +252,7 @@ bool door_key_pressed() {
 
 std::uint8_t door_read_input_key() {
   std::uint8_t c = door_read_key();
+  if (c == key_delete) return key_backspace;
   if (c == key_backspace || c == 9 || c == key_enter || (c >= 32 && c <= 126)) return c;
   return '.';
 }

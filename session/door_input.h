@@ -16,6 +16,9 @@ constexpr std::uint8_t key_enter = 13;
 constexpr std::uint8_t key_left = 19;  // ESC [D, or Ctrl-S
 constexpr std::uint8_t key_down = 24;  // ESC [B, or Ctrl-X
 constexpr std::uint8_t key_escape = 27;
+// DEL: the Backspace key of xterm, PuTTY, the GNOME and KDE terminals and most telnet clients;
+// the line editors and chat take it as backspace.
+constexpr std::uint8_t key_delete = 127;
 
 // Waits for one key from either side, watching the carrier, the time and the sysop's keys
 // meanwhile; never gives 0.
@@ -24,7 +27,7 @@ std::uint8_t door_wait_key();
 std::uint8_t door_read_key();
 // True when a key waits on either side; takes nothing.
 bool door_key_pressed();
-// door_read_key with every code that may not enter a text line given as ".".
+// door_read_key with DEL given as backspace and every code that may not enter a text line as ".".
 std::uint8_t door_read_input_key();
 // Reads a line of up to 255 characters with echo and backspace; ends the line on both screens.
 void door_read_line(std::string& text);

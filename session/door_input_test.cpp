@@ -125,16 +125,23 @@ TEST_F(DoorInputTest, AReportBeforeAnAnswerLeavesTheAnswerAndStacksNothing) {
   EXPECT_EQ(machine.line.sent.find("80R"), std::string::npos);  // nothing of it echoed
 }
 
-TEST_F(DoorInputTest, LocalKeyInTheSamePassWinsOverTheCallersCharacter) {
+// Keys that wait on both sides at once are all kept, the sides taking turns, so that neither a
+// caller who types fast nor a sysop's monitor that floods its socket shuts the other out.
+TEST_F(DoorInputTest, KeysWaitingOnBothSidesAreAllKeptInTurn) {
   start_remote();
   machine.at(0, [] {
-    test_machine().line.input += "a";
-    keyboard_push('b', 0);
+    test_machine().line.input += "ace";
+    for (char c : std::string("bdf")) keyboard_push(static_cast<std::uint8_t>(c), 0);
   });
-  EXPECT_EQ(read_keys(1), "b");
-  EXPECT_TRUE(door_last_key_from_caller());  // a caller's character was taken, and lost
-  machine.caller("c");
-  EXPECT_EQ(read_keys(1), "c");
+  std::string keys, sides;
+  run([&] {
+    for (int i = 0; i < 6; ++i) {
+      keys += static_cast<char>(door_read_key());
+      sides += door_last_key_from_caller() ? 'c' : 's';
+    }
+  });
+  EXPECT_EQ(keys, "abcdef");
+  EXPECT_EQ(sides, "cscscs");
 }
 
 TEST_F(DoorInputTest, SysopArrowsChangeTheTimeAndDeliverNoKey) {
@@ -160,6 +167,45 @@ TEST_F(DoorInputTest, LineEditorEchoesAndErases) {
   machine.caller("abc\bd\r");
   EXPECT_EQ(read_line(), "abd");
   EXPECT_EQ(machine.line.sent, "abc\b \bd\r\n");
+}
+
+// Desktop terminals and most telnet clients send DEL for Backspace; the sysop's own terminal may
+// too. Both editors erase with it, from either side.
+TEST_F(DoorInputTest, DelIsBackspaceInBothEditorsFromEitherSide) {
+  struct Case {
+    const char* name;
+    bool field;
+    bool local;
+  } cases[] = {
+      {"line, caller", false, false},
+      {"line, sysop", false, true},
+      {"field, caller", true, false},
+      {"field, sysop", true, true},
+  };
+  for (const Case& c : cases) {
+    machine.reset();
+    door_session_reset();
+    start_remote(false);
+    const std::string typed =
+        "Abbey Roax\x7f"
+        "d\r";
+    if (c.local) {
+      machine.keys(typed);
+    } else {
+      machine.caller(typed);
+    }
+    std::string text;
+    run([&] {
+      if (c.field) {
+        door_read_field(text, 40, true);
+      } else {
+        door_read_line(text);
+      }
+    });
+    EXPECT_EQ(text, "Abbey Road") << c.name;
+    EXPECT_EQ(machine.line.sent, "Abbey Roax\b \bd\r\n") << c.name;
+    EXPECT_EQ(machine.local_row(1), "Abbey Road") << c.name;
+  }
 }
 
 TEST_F(DoorInputTest, ControlCharactersEnterALineAsDots) {

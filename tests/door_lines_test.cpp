@@ -126,6 +126,13 @@ TEST(Door32Socket, TelnetIsConsumedWithoutAGreetingAndAHangUpEndsIt) {
   ASSERT_TRUE(caller.wait_for_bytes(command(dont, ttype), mark));
   EXPECT_EQ(caller.received().substr(mark), command(dont, ttype));
 
+  // A subnegotiation of any length (a client's NEW-ENVIRON here) is never typed into the prompt.
+  mark = caller.received().size();
+  caller.send(std::string{iac, sb, '\x27', '\0'} + std::string(1100, 'v') + std::string{iac, se} +
+              "ab");
+  ASSERT_TRUE(caller.wait_for_bytes("ab", mark)) << caller.received().substr(mark);
+  EXPECT_EQ(caller.received().find('v', mark), std::string::npos) << "subnegotiation echoed";
+
   // Commands inside typed text are taken out of it; a doubled IAC is the byte 255 (no
   // printable key: the line editor shows '.').
   mark = caller.received().size();

@@ -47,13 +47,23 @@ start_run() {
   tm new-session -d -s "$run" -x 80 -y 25 "sh $work/session.sh $work $run $door"
 }
 
+# The characters pasted at the title screen's prompt: far more than the keyboard buffer's 64 keys.
+pasted_count=199
+pasted_shows() { [ "$(screen | tr -cd '~' | wc -c)" -eq $pasted_count ] && shows "~#"; }
+
 # The local logon: Enter takes the sysop's name; then the title screen, and Enter to the menu.
+# With "paste", a paste at the title screen's prompt is echoed whole before the Enter.
 log_on_to_menu() {
   wait_for "Local Logon" || fail "the local logon did not appear"
   wait_for "(or leave blank for Orvel Varko):" || fail "the logon's question"
   tm send-keys -t "$run" Enter
   wait_for "P R E S E N T S" || fail "the title screen did not appear"
   wait_for "Please Press [ENTER]" || fail "the title screen's prompt"
+  if [ "${1:-}" = paste ]; then
+    tm send-keys -t "$run" -l "$(printf "%${pasted_count}s" "" | tr ' ' '~')#"
+    wait_until pasted_shows ||
+      fail "a paste of $((pasted_count + 1)) characters: $(screen | tr -cd '~#' | wc -c) arrived"
+  fi
   tm send-keys -t "$run" Enter
   wait_for "Please Type a command letter" || fail "the main menu did not appear"
   wait_for "[Q] Quit to BBS" || fail "the menu's Q item"
@@ -74,9 +84,9 @@ expect_clean_end() {
   [ "$(tm display-message -p -t "$run" '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
 }
 
-# First run: the sysop's session, Alt-H, the arrows, Q.
+# First run: the sysop's session, a paste, Alt-H, the arrows, Q.
 start_run local
-log_on_to_menu
+log_on_to_menu paste
 wait_until bottom_shows "ORVEL VARKO" || fail "the caller's name on the bottom row"
 bottom_shows "Sonavex Version 2.1 - Node 1" || fail "door name and node on the bottom row"
 case "$(bottom_row)" in

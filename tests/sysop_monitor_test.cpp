@@ -161,11 +161,12 @@ TEST_F(SysopMonitorTest, ChatShowsBothSidesOnBothScreens) {
     } else {
       door->send("\x1b");
     }
-    // Chat writes the ESC that ends it, then puts the normal colour back.
+    // Chat puts the normal colour back; the ESC that ends it is not echoed.
     ASSERT_TRUE(poll_until([&] {
       const std::string since = received_since(before);
-      return since.find("\x1b\x1b[", since.rfind(caller_text)) != std::string::npos;
+      return since.find("\x1b[0;37m", since.rfind(caller_text)) != std::string::npos;
     })) << received_since(before);
+    EXPECT_EQ(received_since(before).find("\x1b\x1b"), std::string::npos) << received_since(before);
     // Out of chat, the menu takes the caller's key again.
     const std::size_t credits = count_of(door->text(), credits_text);
     door->send("E");

@@ -2,6 +2,8 @@
 // pseudo-terminal device, with telnet and UTF-8 both ways where asked.
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -47,6 +49,7 @@ struct Descriptor {
   bool socket = false;
   bool owned = false;              // opened by the line (a device path)
   std::optional<int> saved_flags;  // O_NONBLOCK was added to the shared open file
+  std::optional<int> saved_delay;  // TCP_NODELAY was set on the BBS's TCP socket
   std::uint64_t device = 0;        // st_rdev of a character device
 
   // A descriptor or device that is not a line (a regular file, a directory) is refused, so the
@@ -60,6 +63,7 @@ struct Descriptor {
     owned = owned_by_line;
     socket = S_ISSOCK(info.st_mode);
     if (S_ISCHR(info.st_mode)) device = static_cast<std::uint64_t>(info.st_rdev);
+    if (socket) send_at_once();
     // A socket is used with MSG_DONTWAIT, which leaves the open file as the BBS made it.
     if (!socket) {
       int flags = fcntl(fd, F_GETFL);
@@ -70,9 +74,27 @@ struct Descriptor {
     return true;
   }
 
+  // The door hands the line whole screens at once. With Nagle's algorithm on, TCP holds the
+  // last, short segment of one until the caller has acknowledged what went before, and a caller
+  // delays that acknowledgement by up to 40 ms (Linux) or 200 ms (Windows): so a TCP line sends
+  // each piece as it is given (TCP_NODELAY). Other sockets have no such option.
+  void send_at_once() {
+    int protocol = 0;
+    socklen_t size = sizeof protocol;
+    if (getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) != 0 || protocol != IPPROTO_TCP) {
+      return;
+    }
+    int delay_off = 0;
+    size = sizeof delay_off;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &delay_off, &size) != 0 || delay_off != 0) return;
+    const int on = 1;
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0) saved_delay = delay_off;
+  }
+
   void close_fd() {
     if (fd < 0) return;
     if (saved_flags) fcntl(fd, F_SETFL, *saved_flags);
+    if (saved_delay) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &*saved_delay, sizeof *saved_delay);
     if (owned) ::close(fd);
     fd = -1;
   }

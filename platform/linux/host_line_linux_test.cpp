@@ -1,6 +1,9 @@
 // The Linux lines against the kernel: socket pairs, pipes and pseudo-terminals.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -253,6 +256,80 @@ TEST_F(HostLineLinuxTest, PipesOnStandardInputOutputEndAtEndOfFileAndBrokenPipe)
   EXPECT_FALSE(carrier_after_broken_pipe);
   close(to_door[0]);
   close(from_door[1]);
+}
+
+// A connected TCP pair on 127.0.0.1 (a port the kernel picks): the BBS's end, the caller's end.
+bool tcp_pair(int* bbs_end, int* caller_end) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  *bbs_end = *caller_end = -1;
+  if (listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+      listen(listener, 1) == 0 &&
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    *caller_end = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(*caller_end, reinterpret_cast<sockaddr*>(&address), size) == 0) {
+      *bbs_end = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+  }
+  if (listener >= 0) close(listener);
+  return *bbs_end >= 0;
+}
+
+int no_delay(int fd) {
+  int on = -1;
+  socklen_t size = sizeof on;
+  getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &size);
+  return on;
+}
+
+// The door writes whole screens at once: on a TCP line nothing of one waits for the caller's
+// acknowledgement of what went before (Nagle's algorithm off), whichever way the line came, and
+// the BBS gets its socket back as it gave it.
+TEST_F(HostLineLinuxTest, TcpLinesSendAtOnceAndTheSocketIsGivenBackAsItWas) {
+  struct Case {
+    const char* name;
+    bool stdio;
+    bool telnet;
+    bool bbs_set_it;  // the BBS had turned Nagle's algorithm off itself
+  } cases[] = {
+      {"DOOR32.SYS handle", false, false, false},
+      {"COMDEVICE FD TELNET", false, true, false},
+      {"standard I/O, the door as telnet server", true, true, false},
+      {"a socket the BBS set itself", false, false, true},
+  };
+  for (const Case& c : cases) {
+    int bbs_end = -1, caller_end = -1;
+    ASSERT_TRUE(tcp_pair(&bbs_end, &caller_end)) << c.name;
+    if (c.bbs_set_it) {
+      const int on = 1;
+      setsockopt(bbs_end, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    int during = -1;
+    std::string heard;
+    const auto visit = [&] {
+      LineTarget target = c.stdio ? LineTarget{} : descriptor(bbs_end, c.telnet);
+      target.telnet = c.telnet;
+      auto line = host_line_open(target);
+      if (!line) return;
+      during = no_delay(bbs_end);
+      send_text(*line, "screen");
+      line->send_queued();
+      line.reset();
+    };
+    if (c.stdio) {
+      with_stdio(bbs_end, bbs_end, visit);
+    } else {
+      visit();
+    }
+    EXPECT_EQ(during, 1) << c.name;
+    EXPECT_EQ(no_delay(bbs_end), c.bbs_set_it ? 1 : 0) << c.name;
+    EXPECT_NE(read_all(caller_end).find("screen"), std::string::npos) << c.name;
+    close(bbs_end);
+    close(caller_end);
+  }
 }
 
 TEST_F(HostLineLinuxTest, TelnetSocketNegotiatesAndEscapes) {

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -84,26 +85,36 @@ bool readable(int fd, int timeout_ms) {
   return result > 0 && polled.revents != 0;
 }
 
-// Reads what the terminal sent and turns it into keys. The rest of an escape sequence gets the
-// escape delay to arrive; a long paste is left for the next wait after 64 reads.
+// The bytes the terminal may be read for now: as many as the keyboard has room for keys. A byte
+// gives at most one key, and so does each byte an unfinished sequence holds.
+std::size_t bytes_with_room(std::size_t keys_read) {
+  const int room = keyboard_room() - static_cast<int>(keys_read) - state.decoder.length;
+  return room > 0 ? static_cast<std::size_t>(room) : 0;
+}
+
+// Reads what the terminal sent and turns it into keys, no more than the keyboard takes: the rest
+// of a paste waits in the terminal until the door has read the keys before it, so none is lost.
+// The rest of an escape sequence gets the escape delay to arrive; without it the sequence is
+// finished as it stands.
 void read_keys() {
   std::vector<BiosKey> keys;
-  bool quiet = false;
-  for (int round = 0; round < 64 && !quiet; ++round) {
+  for (;;) {
     std::uint8_t buffer[256];
-    ssize_t count = read(state.fd, buffer, sizeof buffer);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
-      quiet = true;
-    } else if (count <= 0) {
-      state.lost = true;  // end of file or EIO: the terminal is gone
-      quiet = true;
-    } else {
-      for (ssize_t i = 0; i < count; ++i) key_decoder_feed(state.decoder, buffer[i], keys);
-      int wait_ms = key_decoder_pending(state.decoder) ? escape_delay_ms : 0;
-      quiet = !readable(state.fd, wait_ms);
+    const std::size_t want = std::min(sizeof buffer, bytes_with_room(keys.size()));
+    if (want == 0) break;  // read once the keyboard has room again
+    if (!readable(state.fd, key_decoder_pending(state.decoder) ? escape_delay_ms : 0)) {
+      key_decoder_flush(state.decoder, keys);
+      break;
     }
+    const ssize_t count = read(state.fd, buffer, want);
+    if (count <= 0) {
+      // End of file or EIO: the terminal is gone.
+      if (count == 0 || (errno != EINTR && errno != EAGAIN)) state.lost = true;
+      key_decoder_flush(state.decoder, keys);
+      break;
+    }
+    for (ssize_t i = 0; i < count; ++i) key_decoder_feed(state.decoder, buffer[i], keys);
   }
-  if (quiet) key_decoder_flush(state.decoder, keys);
   for (const BiosKey& key : keys) keyboard_push(key.ascii, key.scan);
 }
 
@@ -117,12 +128,19 @@ void follow_resize() {
   clearok(curscr, TRUE);
 }
 
+// Polled while there is room for keys: input left waiting in a terminal that may not be read
+// would end every wait at once.
+bool terminal_polled() {
+  return usable() && bytes_with_room(0) > 0;
+}
+
 class MonitorSource : public EventSource {
  public:
-  int event_fd() const override { return usable() ? state.fd : -1; }
+  int event_fd() const override { return terminal_polled() ? state.fd : -1; }
   void before_wait() override { monitor_refresh(); }
   void after_wait(bool ready) override {
-    if (ready && usable()) read_keys();
+    // A sequence left unfinished when the keyboard was full is finished here once it has room.
+    if ((ready || key_decoder_pending(state.decoder)) && usable()) read_keys();
   }
 };
 
@@ -291,11 +309,11 @@ bool monitor_active() {
 
 bool monitor_terminal_gone() {
   if (state.fd < 0) return false;
-  // While the monitor draws, every wait polls the terminal and its read marks it lost; asked on
-  // every pass of the key wait, only a terminal the monitor does not poll is polled here. A
-  // hung-up terminal polls as POLLHUP at once and for good (Linux switches every open file of it
-  // to the hung-up operations before it sends SIGHUP).
-  if (!state.lost && !usable()) {
+  // While the monitor draws and has room for keys, every wait polls the terminal and its read
+  // marks it lost; asked on every pass of the key wait, only a terminal the monitor does not poll
+  // is polled here. A hung-up terminal polls as POLLHUP at once and for good (Linux switches every
+  // open file of it to the hung-up operations before it sends SIGHUP).
+  if (!state.lost && !terminal_polled()) {
     pollfd polled{state.fd, POLLIN, 0};
     if (poll(&polled, 1, 0) > 0 && (polled.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       state.lost = true;

@@ -5,7 +5,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -68,12 +70,20 @@ class Monitor : public EventSource {
   std::vector<std::uint8_t> keys;     // a key frame split across reads
   std::int64_t stuck_since = 0;
 
-  int event_fd() const override { return fd; }
+  // Polled for the keys while the keyboard has room for one (key frames left waiting would end
+  // every wait at once), for room while a frame is under way.
+  int event_fd() const override { return key_room() > 0 || !pending.empty() ? fd : -1; }
+  bool event_wants_read() const override { return key_room() > 0; }
   bool event_wants_write() const override { return !pending.empty(); }
   void before_wait() override { send_screen(); }
   void after_wait(bool ready) override;
   void send_screen();
   void let_go();
+  // The bytes of key frames the keyboard has room for, less the part of a frame already read.
+  std::size_t key_room() const {
+    const std::size_t room = static_cast<std::size_t>(std::max(keyboard_room(), 0)) * 3;
+    return room > keys.size() ? room - keys.size() : 0;
+  }
 };
 
 struct SocketState {
@@ -139,7 +149,8 @@ void Monitor::send_screen() {
 
 void Monitor::after_wait(bool ready) {
   if (!ready || fd < 0) return;
-  if (!sysop_socket_receive(fd, keys)) {
+  const std::size_t room = key_room();
+  if (room > 0 && !sysop_socket_receive(fd, keys, room)) {
     let_go();
     return;
   }
@@ -276,16 +287,18 @@ int sysop_socket_connect(const std::string& path) {
   return fd;
 }
 
-bool sysop_socket_receive(int fd, std::vector<std::uint8_t>& input) {
+bool sysop_socket_receive(int fd, std::vector<std::uint8_t>& input, std::size_t max) {
   std::uint8_t buffer[8192];
-  for (;;) {
-    ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  while (max > 0) {
+    ssize_t got = recv(fd, buffer, std::min(sizeof buffer, max), MSG_DONTWAIT);
     if (got > 0) {
       input.insert(input.end(), buffer, buffer + got);
+      max -= static_cast<std::size_t>(got);
       continue;
     }
     return got != 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
   }
+  return true;
 }
 
 bool sysop_socket_send(int fd, const std::uint8_t* data, std::size_t count) {

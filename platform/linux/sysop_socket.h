@@ -6,7 +6,9 @@
 //
 // Frames, door to monitor: 'S', rows, cursor row, cursor column, cursor visible, then rows x 80
 // cells of character and attribute; 'T', a length byte and a text line (a refusal: the monitor
-// then closes). Monitor to door: 'K', ASCII code, scan code.
+// then closes). Monitor to door: 'K', ASCII code, scan code. The door reads no more key frames
+// than its keyboard has room for: the rest wait in the socket, so a paste loses nothing and a
+// monitor that sends without end cannot keep the door from its caller.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +50,9 @@ int sysop_socket_connect(const std::string& path);
 // True when the peer on fd is this program's own user or root (SO_PEERCRED): anyone else's
 // socket could feed the terminal anything and read every key typed into it.
 bool sysop_socket_peer_allowed(int fd);
-// Appends to input what has arrived on fd without waiting; false once the peer has gone.
-bool sysop_socket_receive(int fd, std::vector<std::uint8_t>& input);
+// Appends to input what has arrived on fd without waiting, at most max bytes (the rest stays in
+// the socket); false once the peer has gone.
+bool sysop_socket_receive(int fd, std::vector<std::uint8_t>& input, std::size_t max = SIZE_MAX);
 // Sends count bytes; false when they cannot all go (the peer has gone).
 bool sysop_socket_send(int fd, const std::uint8_t* data, std::size_t count);
 // Closes the connection.

@@ -101,7 +101,6 @@ std::size_t TelnetCodec::decode(const std::uint8_t* in, std::size_t count, std::
           verb_ = byte;
           state_ = State::option;
         } else if (byte == sb) {
-          subnegotiation_length_ = 0;
           state_ = State::subnegotiation;
         }
         // NOP, data mark, break, interrupt, abort output, are-you-there, erase character and
@@ -112,14 +111,13 @@ std::size_t TelnetCodec::decode(const std::uint8_t* in, std::size_t count, std::
         state_ = State::data;
         break;
       case State::subnegotiation:
+        // Nothing is kept of it, so its length costs nothing; a client that never ends one is
+        // heard again only after IAC SE (its bytes are no keys, so the idle limit still holds).
+        if (byte == iac) state_ = State::subnegotiation_command;
+        break;
       case State::subnegotiation_command:
-        if (++subnegotiation_length_ > max_subnegotiation) {
-          state_ = State::data;
-        } else if (state_ == State::subnegotiation_command) {
-          state_ = byte == se ? State::data : State::subnegotiation;
-        } else if (byte == iac) {
-          state_ = State::subnegotiation_command;
-        }
+        // IAC SE ends it; IAC IAC is a 255 of its data.
+        state_ = byte == se ? State::data : State::subnegotiation;
         break;
     }
   }

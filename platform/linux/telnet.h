@@ -5,8 +5,9 @@
 // option. A request is answered only when it changes the option's state (a request for the state
 // the option is in gets no answer, as RFC 1143 has it), and a refused option is refused once, so
 // however many requests a client sends, the answers stay few. IAC IAC stands for byte 255 both
-// ways; CR NUL and CR LF from the client are one CR. Decoding keeps its state between calls, so a
-// command split over reads is understood.
+// ways; CR NUL and CR LF from the client are one CR. Everything between IAC SB and IAC SE is the
+// client's subnegotiation and never data, however long. Decoding keeps its state between calls,
+// so a command split over reads is understood.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +31,6 @@ class TelnetCodec {
   // Appends data for the client to out, byte 255 doubled.
   static void encode(const std::uint8_t* data, std::size_t count, std::string& out);
 
-  // Subnegotiations longer than this are given up, so a client that never ends one cannot keep
-  // the door deaf.
-  static constexpr std::size_t max_subnegotiation = 1024;
-
  private:
   enum class State { data, after_cr, command, option, subnegotiation, subnegotiation_command };
   struct Option {
@@ -46,7 +43,6 @@ class TelnetCodec {
 
   State state_ = State::data;
   std::uint8_t verb_ = 0;
-  std::size_t subnegotiation_length_ = 0;
   Option mine_[256] = {};    // options on the door's side (WILL/WONT)
   Option theirs_[256] = {};  // options on the client's side (DO/DONT)
 };

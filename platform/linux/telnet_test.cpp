@@ -112,10 +112,22 @@ TEST(TelnetTest, DecodesWholeAndSplitAtEveryByte) {
   }
 }
 
-TEST(TelnetTest, EndlessSubnegotiationIsGivenUp) {
-  std::string input = IAC + SB + "\x18" + std::string(TelnetCodec::max_subnegotiation + 10, 'q');
-  // The option byte and the bytes up to the bound are consumed, then the door hears again.
-  EXPECT_EQ(decode_in_pieces(input, {}).data, std::string(10, 'q'));
+// A client's NEW-ENVIRON (39) or terminal-type answer may run to any length: none of it is typed
+// into a field, however it is split.
+TEST(TelnetTest, LongSubnegotiationIsNeverData) {
+  for (std::size_t length : {1100u, 5000u, 70000u}) {
+    std::string body;
+    for (std::size_t i = 0; i < length; ++i) body += static_cast<char>('a' + i % 26);
+    body += IAC + IAC + "z";  // a 255 of its data does not end it
+    const std::string input =
+        "x" + IAC + SB + "\x27" + std::string(1, '\0') + body + IAC + SE + "k";
+    EXPECT_EQ(decode_in_pieces(input, {}).data, "xk") << length;
+    // Cut after SB, inside the body at the sizes of reads, and inside the closing IAC SE.
+    std::vector<std::size_t> cuts = {3};
+    for (std::size_t at = 1024; at < input.size() - 3; at += 4096) cuts.push_back(at);
+    cuts.push_back(input.size() - 2);
+    EXPECT_EQ(decode_in_pieces(input, cuts).data, "xk") << length;
+  }
 }
 
 TEST(TelnetTest, GreetingAsksForCharacterModeAndTheDoorsEcho) {

@@ -37,6 +37,10 @@ void keyboard_push(std::uint8_t ascii, std::uint8_t scan) {
   state.buffer.push_back({ascii, scan});
 }
 
+int keyboard_room() {
+  return keyboard_buffer_keys - static_cast<int>(state.buffer.size());
+}
+
 bool keyboard_key_waiting() {
   return state.scan_pending || !state.buffer.empty();
 }

@@ -12,6 +12,9 @@ constexpr int keyboard_buffer_keys = 64;
 void keyboard_reset();
 // Puts a key into the buffer (the terminal monitor and tests); a full buffer drops it.
 void keyboard_push(std::uint8_t ascii, std::uint8_t scan);
+// How many more keys the buffer takes now. Whatever feeds it takes no more than this from its
+// source, so a paste longer than the buffer waits there instead of being lost.
+int keyboard_room();
 // True when a character is waiting (also the scan code half of an extended key).
 bool keyboard_key_waiting();
 // Takes the next character, 0 when none is waiting.

@@ -13,8 +13,8 @@ namespace sonavex {
 // A missing drop file ends the program (report_fatal_setup_error).
 void read_drop_file();
 
-// report_setup_error, then the program ends with exit code 0.
-[[noreturn]] void report_fatal_setup_error(std::string_view message);
+// report_setup_error (the detail for the log alone), then the program ends with exit code 0.
+[[noreturn]] void report_fatal_setup_error(std::string_view message, std::string_view detail = {});
 
 // How a one-line name is split into first and last name.
 enum class NameForm {

@@ -112,6 +112,16 @@ struct Descriptor {
   }
 };
 
+// Why Descriptor::open refused fd: the system's reason, or what the file is instead of a line.
+std::string why_no_line(int fd) {
+  struct stat info {};
+  if (fd < 0) return "no such descriptor";
+  if (fstat(fd, &info) != 0) return std::strerror(errno);
+  if (S_ISREG(info.st_mode)) return "a regular file, not a line";
+  if (S_ISDIR(info.st_mode)) return "a directory, not a line";
+  return "not a line";
+}
+
 class LinuxLine : public HostLine {
  public:
   LinuxLine(const LineTarget& target, Descriptor in, Descriptor out)
@@ -315,21 +325,39 @@ std::unique_ptr<HostLine> host_line_linux_open(const LineTarget& target) {
   Descriptor out;
   switch (target.kind) {
     case LineTarget::Kind::stdio:
-      if (!in.open(STDIN_FILENO, false, false)) return nullptr;
+      if (!in.open(STDIN_FILENO, false, false)) {
+        host_line_set_open_failure("standard input: " + why_no_line(STDIN_FILENO));
+        return nullptr;
+      }
       if (!out.open(STDOUT_FILENO, false, false)) {
+        host_line_set_open_failure("standard output: " + why_no_line(STDOUT_FILENO));
         in.close_fd();
         return nullptr;
       }
       break;
-    case LineTarget::Kind::descriptor:
-      if (!host_line_inherited(target.fd) || !in.open(target.fd, false, true)) return nullptr;
+    case LineTarget::Kind::descriptor: {
+      const std::string name = "descriptor " + std::to_string(target.fd);
+      if (!host_line_inherited(target.fd)) {
+        host_line_set_open_failure(name + ": not open when the door started");
+        return nullptr;
+      }
+      if (!in.open(target.fd, false, true)) {
+        host_line_set_open_failure(name + ": " + why_no_line(target.fd));
+        return nullptr;
+      }
       out = in;
       break;
+    }
     case LineTarget::Kind::device: {
       // Non-blocking, or the open would wait for carrier detect with CLOCAL off.
       int fd = open(target.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0 || !in.open(fd, true, true)) {
-        if (fd >= 0) close(fd);
+      if (fd < 0) {
+        host_line_set_open_failure(target.path + ": " + std::strerror(errno));
+        return nullptr;
+      }
+      if (!in.open(fd, true, true)) {
+        host_line_set_open_failure(target.path + ": " + why_no_line(fd));
+        close(fd);
         return nullptr;
       }
       out = in;

@@ -81,6 +81,14 @@ void report_fatal_setup_error(std::string_view message, std::string_view detail)
   program_end(0);
 }
 
+void setup_set_node(std::int32_t node, std::string_view given) {
+  if (node < 0 || node > max_node_number) {
+    report_fatal_setup_error("Invalid node number " + std::string(given) +
+                             ": the door's nodes are 1 to " + std::to_string(max_node_number));
+  }
+  door_info.node_number = static_cast<std::uint8_t>(node);
+}
+
 SplitName split_user_name(std::string_view name, NameForm form) {
   SplitName split;
   std::size_t space = name.find(' ');

@@ -147,5 +147,28 @@ TEST_P(SetupErrors, TheLogAddsThePathAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(Files, SetupErrors, ::testing::ValuesIn(setup_error_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A node number beyond 255 is refused as an invalid parameter is, before the door touches the
+// drop file or makes a node's socket: cut to 8 bits it would be another node's (/N257 node 1).
+TEST(NodeNumber, BeyondWhatTheDoorHoldsIsRefused) {
+  DoorDirectory dir;
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));
+  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  SocketCaller visit;
+  DoorLaunch launch;
+  launch.args = {"/N257"};
+  visit.start(dir, launch);
+  EXPECT_TRUE(visit.caller.wait_for_close());
+  EXPECT_EQ(visit.door->wait_exit(), 0);
+  const std::string message = "ERROR: Invalid node number /N257: the door's nodes are 1 to 255";
+  const std::string told = visit.door->stderr_text();
+  EXPECT_TRUE(contains(told, message + "\n")) << told;
+  EXPECT_FALSE(contains(told, "Sysop's screen")) << told;
+  const std::string log = read_file(dir.file("sonavex.log"));
+  EXPECT_TRUE(contains(log, "sonavex: " + message + "\n")) << log;
+  EXPECT_TRUE(contains(log, "end: setup error")) << log;
+  EXPECT_FALSE(contains(log, "start:")) << log;
+  EXPECT_EQ(visit.caller.received().find("Invalid"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sonavex::e2e

@@ -1,5 +1,6 @@
 // sonavex-convert: brings the reviews of a version-1 data file into sonavex.dat.
 
+#include "app/review_record.h"
 #include "convert/convert.h"
 #include "platform/linux/event_log.h"
 #include "platform/linux/monitor.h"
@@ -16,7 +17,8 @@ int convert_body() {
   sonavex::video_reset();
   sonavex::crt_reset();
   // The log is the one LOGFILE of the door's sonx.ctl names; a log that cannot be written is
-  // said after the screen has gone.
+  // said after the screen has gone. Never into the data file it appends to.
+  sonavex::event_log_keep_apart(std::string(sonavex::review_file_name));
   sonavex::event_log_open(sonavex::config_log_path("sonx.ctl"), "sonavex-convert");
   // The screen is shown and keys are read on the sysop's terminal only when the converter is
   // typed at one; fed by a pipe, it takes the file name from standard input.

@@ -1,6 +1,8 @@
 // sonavex: the door program.
 
 #include "app/door_program.h"
+#include "app/review_record.h"
+#include "platform/linux/event_log.h"
 #include "platform/linux/host_line_linux.h"
 #include "platform/linux/monitor.h"
 #include "platform/linux/platform_linux.h"
@@ -12,6 +14,7 @@
 namespace {
 
 int door_body() {
+  sonavex::event_log_keep_apart(std::string(sonavex::review_file_name));
   sonavex::video_reset();
   sonavex::monitor_open();
   sonavex::program_add_cleanup(sonavex::monitor_close);

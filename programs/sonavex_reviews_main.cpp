@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/review_record.h"
 #include "platform/linux/event_log.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
@@ -18,6 +19,7 @@ int reviews_body() {
   // output and error.
   sonavex::video_reset();
   sonavex::crt_reset();
+  sonavex::event_log_keep_apart(std::string(sonavex::review_file_name));
   sonavex::event_log_open(sonavex::config_log_path("sonx.ctl"), "sonavex-reviews");
   std::vector<std::string> args;
   for (int i = 1; i <= sonavex::program_param_count(); ++i) {

@@ -1,6 +1,7 @@
 // What a careless setup hands the door, and what the sysop is told: a data file that is no file,
 // a drop file, configuration, device or descriptor that cannot be used (the log names the path
-// tried and the reason), and a node number the door cannot hold.
+// tried and the reason), a node number the door cannot hold, and a LOGFILE that is no regular
+// file or is the data file.
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -169,6 +170,70 @@ TEST(NodeNumber, BeyondWhatTheDoorHoldsIsRefused) {
   EXPECT_FALSE(contains(log, "start:")) << log;
   EXPECT_EQ(visit.caller.received().find("Invalid"), std::string::npos);
 }
+
+// LOGFILE naming what is no regular file, or the data file: said once, and the door goes on
+// without a log. A FIFO nobody reads kept the door from its title (and from noticing a hang-up);
+// the data file, or its name before it exists, got log lines among its records.
+struct LogFileCase {
+  const char* name;
+  std::function<std::string(const DoorDirectory&)> make;  // gives LOGFILE's path
+  const char* reason;
+  bool hang_up_at_once;  // before the title: the hang-up still ends the door
+};
+
+std::string fifo_in(const DoorDirectory& dir) {
+  mkfifo(dir.file("events.fifo").c_str(), 0644);
+  return dir.file("events.fifo");
+}
+
+const LogFileCase log_file_cases[] = {
+    {"fifo", fifo_in, "a FIFO, not a regular file", false},
+    {"fifo_hang_up_at_once", fifo_in, "a FIFO, not a regular file", true},
+    {"device", [](const DoorDirectory&) { return std::string("/dev/null"); },
+     "a device, not a regular file", false},
+    {"data_file",
+     [](const DoorDirectory& dir) {
+       dir.write("sonavex.dat", std::string(330, 'r'));
+       return std::string("sonavex.dat");
+     },
+     "it is the data file, sonavex.dat", false},
+    {"data_file_before_it_exists", [](const DoorDirectory& dir) { return dir.file("SONAVEX.DAT"); },
+     "it is the data file, sonavex.dat", false},
+};
+
+class LogFile : public ::testing::TestWithParam<LogFileCase> {};
+
+TEST_P(LogFile, OnlyARegularFileThatIsNotTheDataFile) {
+  const LogFileCase& c = GetParam();
+  DoorDirectory dir;
+  const std::string path = c.make(dir);
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "LOGFILE " + path}));
+  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  SocketCaller visit;
+  visit.start(dir);
+  if (!c.hang_up_at_once) {
+    ASSERT_TRUE(visit.caller.wait_for_screen("Please Press [ENTER]"))
+        << visit.caller.screen().text() << visit.door->stderr_text();
+  }
+  visit.caller.hang_up();
+  EXPECT_EQ(visit.door->wait_exit(), 0);
+  const std::string told = visit.door->stderr_text();
+  const std::string complaint =
+      "Sonavex: cannot open the log " + path + ": " + c.reason + "; going on without it\n";
+  const std::size_t first = told.find(complaint);
+  EXPECT_NE(first, std::string::npos) << told;
+  EXPECT_EQ(told.find(complaint, first + 1), std::string::npos) << "said more than once";
+  EXPECT_TRUE(contains(told, "Carrier Dropped, returning to BBS.")) << told;
+  // The data file holds whole records only: the one it had, or the first review made now.
+  const std::string data = read_file(dir.file("sonavex.dat"));
+  EXPECT_EQ(data.size(), 330u);
+  EXPECT_FALSE(contains(data, "sonavex: ")) << "a log line in the data file";
+  EXPECT_FALSE(dir.exists("SONAVEX.DAT"));
+  EXPECT_EQ(sanitizer_report(told), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LogFile, ::testing::ValuesIn(log_file_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonavex::e2e

@@ -61,12 +61,12 @@ void fail(const char* what) {
 
 // What a file that is no regular file is, for the complaint.
 std::string not_regular(const struct stat& info) {
-  const char* kind = S_ISDIR(info.st_mode)    ? "a directory"
-                     : S_ISFIFO(info.st_mode) ? "a FIFO"
-                     : S_ISSOCK(info.st_mode) ? "a socket"
-                     : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                                                                      : "not a file";
-  return std::string(kind) + ", not a regular file";
+  std::string kind = "not a file";
+  if (S_ISDIR(info.st_mode)) kind = "a directory";
+  if (S_ISFIFO(info.st_mode)) kind = "a FIFO";
+  if (S_ISSOCK(info.st_mode)) kind = "a socket";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) kind = "a device";
+  return kind + ", not a regular file";
 }
 
 std::string parent_of(const std::string& path) {
@@ -81,7 +81,8 @@ std::string base_of(const std::string& path) {
 }
 
 bool same_entry(const std::string& a, const std::string& b) {
-  struct stat one {}, two {};
+  struct stat one {};
+  struct stat two {};
   return stat(a.c_str(), &one) == 0 && stat(b.c_str(), &two) == 0 && one.st_dev == two.st_dev &&
          one.st_ino == two.st_ino;
 }

@@ -9,6 +9,7 @@
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
 #include "platform/pc/video.h"
+#include "programs/program_info.h"
 #include "reviews/reviews_tool.h"
 #include "setup/config_file.h"
 
@@ -33,6 +34,13 @@ int reviews_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tool's own usage text answers --help, before sonx.ctl or the log is looked at.
+  if (argc > 1 && std::string_view(argv[1]) == "--help") {
+    return sonavex::reviews_run({"--help"}, std::cin, std::cout, std::cerr);
+  }
+  if (const int code = sonavex::program_info_answer(argc, argv, "sonavex-reviews", {}); code >= 0) {
+    return code;
+  }
   sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, reviews_body);
 }

@@ -100,7 +100,13 @@ bool create_review_file(DosFile* file) {
   if (error == dos_ok) return true;
   if (error != dos_file_exists) program_runtime_error(error);
   // The name is taken by something that is no ordinary file: it cannot be opened as data.
-  if (!file_exists(review_file_name)) program_runtime_error(dos_access_denied);
+  if (!file_exists(review_file_name)) {
+    std::uint8_t attributes = 0;
+    const bool directory =
+        file_find(review_file_name, &attributes) == dos_ok && (attributes & attr_directory) != 0;
+    file_runtime_error(dos_access_denied, review_file_name,
+                       directory ? "Is a directory" : "Not an ordinary file");
+  }
   return false;
 }
 
@@ -168,7 +174,7 @@ bool review_reader_at_end(ReviewReader& reader) {
 void read_next_review(ReviewReader& reader) {
   // A read at the end is run-time error 100, as a read past the end of a file of records is.
   if (reader.next >= reader.ahead.size() && !read_ahead(reader)) {
-    program_runtime_error(dos_read_past_end);
+    file_runtime_error(dos_read_past_end, review_file_name, "read past the last review");
   }
   ReviewBytes bytes{};
   std::copy_n(reader.ahead.begin() + static_cast<std::ptrdiff_t>(reader.next), bytes.size(),

@@ -49,8 +49,9 @@ inline void fuzz_check_normal_form() {
   fuzz_check(door_info.is_local || door_info.com_port != 0);
 }
 
-// Reads data as the drop file of type; it may only end normally or, for a record file that is
-// too short, with run-time error 100.
+// Reads data as the drop file of type; it may only end normally, with a setup error that refuses
+// the file (a node number the door cannot hold) before the normal form, or, for a record file
+// that is too short, with run-time error 100.
 inline void fuzz_drop_file(BbsType type, std::string_view file, const std::uint8_t* data,
                            std::size_t size) {
   TestMachine& machine = fuzz_machine();
@@ -64,7 +65,7 @@ inline void fuzz_drop_file(BbsType type, std::string_view file, const std::uint8
   int code = machine.run(read_drop_file);
   fuzz_check(code == 0 || (code == 100 && (type == bbs_pcboard12 || type == bbs_pcboard14)));
   fuzz_check(machine.files.open_count() == 0);
-  if (code == 0) fuzz_check_normal_form();
+  if (code == 0 && !machine.local_find("ERROR: Invalid node number")) fuzz_check_normal_form();
 }
 
 }  // namespace sonavex

@@ -7,12 +7,13 @@
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
 #include "platform/pc/program.h"
+#include "programs/program_info.h"
 
 namespace {
 
 constexpr const char* usage_text =
     "usage: sonavex-monitor <node number | socket path>\n"
-    "       sonavex-monitor --help\n"
+    "       sonavex-monitor --help | --version\n"
     "\n"
     "Shows a running door's local screen (80x25, the status row at row 25) on this\n"
     "terminal; the sysop keys work as at the door's own console: Alt-C chat, Alt-H\n"
@@ -28,7 +29,7 @@ constexpr const char* usage_text =
 
 int monitor_body() {
   const std::string first = sonavex::program_param(1);
-  if (sonavex::program_param_count() == 1 && (first == "--help" || first == "-h")) {
+  if (sonavex::program_param_count() == 1 && first == "-h") {
     std::fputs(usage_text, stdout);
     return 0;
   }
@@ -42,6 +43,10 @@ int monitor_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int code = sonavex::program_info_answer(argc, argv, "sonavex-monitor", usage_text);
+      code >= 0) {
+    return code;
+  }
   sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, monitor_body);
 }

@@ -2,12 +2,14 @@
 
 #include <iostream>
 
+#include "app/review_record.h"
 #include "platform/linux/event_log.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
 #include "platform/pc/video.h"
+#include "programs/program_info.h"
 #include "reviews/reviews_tool.h"
 #include "setup/config_file.h"
 
@@ -18,6 +20,7 @@ int reviews_body() {
   // output and error.
   sonavex::video_reset();
   sonavex::crt_reset();
+  sonavex::event_log_keep_apart(std::string(sonavex::review_file_name));
   sonavex::event_log_open(sonavex::config_log_path("sonx.ctl"), "sonavex-reviews");
   std::vector<std::string> args;
   for (int i = 1; i <= sonavex::program_param_count(); ++i) {
@@ -31,6 +34,13 @@ int reviews_body() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tool's own usage text answers --help, before sonx.ctl or the log is looked at.
+  if (argc > 1 && std::string_view(argv[1]) == "--help") {
+    return sonavex::reviews_run({"--help"}, std::cin, std::cout, std::cerr);
+  }
+  if (const int code = sonavex::program_info_answer(argc, argv, "sonavex-reviews", {}); code >= 0) {
+    return code;
+  }
   sonavex::platform_linux_install();
   return sonavex::program_main(argc, argv, reviews_body);
 }

@@ -31,6 +31,7 @@ constexpr std::string_view usage_text =
     "  import FILE         appends the reviews of an export (either format; - reads\n"
     "                      standard input)\n"
     "  --help              this text\n"
+    "  --version           the version\n"
     "\n"
     "Reviews are numbered from 1 in the order of the file, as list shows them.\n";
 

@@ -179,7 +179,7 @@ void check_caller_line() {
   if (serial_line_open()) return;
   const std::string message = unopened_line_message(door_caller_line_target(), port);
   if (message.empty()) return;
-  report_setup_error(message);
+  report_setup_error(message, host_line_open_failure());
   // Shown on the sysop's screen only so far; repeated once the screen is gone.
   if (monitor_active()) program_note_for_stderr("ERROR: " + message);
 }

@@ -8,6 +8,7 @@
 #include "console/console_utils.h"
 #include "platform/pc/program.h"
 #include "setup/door_info.h"
+#include "setup/drop_file.h"
 
 namespace sonavex {
 namespace {
@@ -42,7 +43,7 @@ void apply_switch(char letter, const std::string& value) {
       state.mode = command_line_dorinfo;
       break;
     case 'N':
-      door_info.node_number = static_cast<std::uint8_t>(parse_number(value));
+      setup_set_node(parse_number_saturated(value), "/N" + value);
       break;
     case 'P':
       set_drop_path(value);

@@ -23,7 +23,8 @@ const CommandLineCase command_line_cases[] = {
     {"last kind wins", {"/M", "/L"}, command_line_local, 7, ""},
     {"last kind wins other way", {"/L", "/M"}, command_line_maint, 7, ""},
     {"node", {"/N2"}, command_line_none, 2, ""},
-    {"node low 8 bits", {"/N300"}, command_line_none, 44, ""},
+    {"highest node", {"/N255"}, command_line_none, 255, ""},
+    {"node zero", {"/N0"}, command_line_none, 0, ""},
     {"node empty", {"/N"}, command_line_none, 0, ""},
     {"node not a number", {"/NX"}, command_line_none, 0, ""},
     {"node hexadecimal", {"/n$0C"}, command_line_none, 12, ""},
@@ -60,6 +61,25 @@ TEST_P(CommandLineTest, Scan) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(command_line_cases),
                          [](const auto& info) { return test_name(info.param.name); });
+
+// A node the door cannot hold is another node's once cut to 8 bits (/N300 would be node 44): it
+// is refused like an invalid parameter, with the switch named, before any drop file is read.
+TEST_F(CommandLineTest, NodeBeyond255IsRefused) {
+  for (const std::string param : {"/N256", "/N300", "/n$100", "/N-1", "/N99999999999"}) {
+    SCOPED_TRACE(param);
+    machine.reset();
+    reset_setup();
+    door_info.node_number = 7;
+    program_set_params({"/S", param});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(process_command_line), 0);
+    const std::string message =
+        "ERROR: Invalid node number " + text_upper(param) + ": the door's nodes are 1 to 255";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), message + "\n");
+    EXPECT_TRUE(machine.local_find(message));
+    EXPECT_EQ(door_info.node_number, 7);
+  }
+}
 
 // A path as long as a parameter can be still ends in the "\" the readers rely on.
 TEST_F(CommandLineTest, LongPathKeepsItsBackslash) {

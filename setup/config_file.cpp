@@ -147,9 +147,10 @@ void read_configuration(std::string_view file_name) {
   set_defaults();
   state.keyword = state.argument = state.rest = "";
   TextFile text;
-  if (text_try_open(file_name, &text) != dos_ok) {
+  if (const int error = text_try_open(file_name, &text); error != dos_ok) {
     // Without the file the door still runs, on the defaults, once the sysop has been told.
-    report_setup_error("Configuration file, " + std::string(file_name) + ", is missing!");
+    report_setup_error("Configuration file, " + std::string(file_name) + ", is missing!",
+                       setup_file_failure(file_name, error));
   } else {
     std::string line;
     while (!text_eof(text)) {
@@ -165,12 +166,20 @@ void read_configuration(std::string_view file_name) {
   apply_command_line_mode();
 }
 
-void report_setup_error(std::string_view message) {
+std::string setup_file_failure(std::string_view name, int error) {
+  // The reason first: finding the full path looks at the disk again.
+  const std::string reason = file_failure_reason(error);
+  std::string detail = file_full_path(name);
+  if (!reason.empty()) detail += ": " + reason;
+  return detail;
+}
+
+void report_setup_error(std::string_view message, std::string_view detail) {
   const std::string line = "ERROR: " + std::string(message);
   crt_write("\a\a");
   crt_write_line(line);
   crt_write("\a\a");
-  event_log_write(line);
+  event_log_write(detail.empty() ? line : line + " (" + std::string(detail) + ")");
   // Without a shown screen the sysop would never learn why the door did not start. Standard
   // error may be the caller's line (a BBS's pseudo-terminal): the note goes there only once it
   // is known not to be.

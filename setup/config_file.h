@@ -11,8 +11,12 @@ namespace sonavex {
 void read_configuration(std::string_view file_name);
 
 // Two BELs, "ERROR: " and the message, two BELs, a 2-second pause; on the local screen, and on
-// standard error while the local screen is not shown.
-void report_setup_error(std::string_view message);
+// standard error while the local screen is not shown. The log's line adds the detail, when there
+// is one, in parentheses: the file looked for and why it failed.
+void report_setup_error(std::string_view message, std::string_view detail = {});
+// The detail of a file that could not be opened with the error code: its full path and the
+// system's reason ("/bbs/node1/DOOR32.SYS: No such file or directory").
+std::string setup_file_failure(std::string_view name, int error);
 
 // Word n (1-3) of a configuration line, upper-cased, at most 80 characters; "" when missing.
 std::string config_word(std::string_view line, int n);

@@ -51,8 +51,9 @@ void read_door32_sys() {
   door_info.time_left_minutes = drop_minutes(drop_trim(lines[8]));
   door_info.graphics_mode = number_of(lines[9]) >= 1 ? graphics_ansi : graphics_plain;
   // The node on line 11 wins over /N; a file without one keeps the command line's.
-  std::int32_t node = number_of(lines[10]);
-  if (node > 0) door_info.node_number = static_cast<std::uint8_t>(node);
+  const std::string node_text = drop_trim(lines[10]);
+  const std::int32_t node = parse_number_saturated(node_text);
+  if (node > 0) setup_set_node(node, node_text + " in DOOR32.SYS");
 }
 
 }  // namespace sonavex

@@ -105,6 +105,29 @@ TEST_P(Door32SysTest, Reads) {
   EXPECT_EQ(machine.local_row(1), "Opening \"DOOR32.SYS\".");
 }
 
+// Node 300 would be node 44 once cut to 8 bits, another node's socket and log lines: the file
+// is refused with the node named, as an invalid parameter is.
+TEST_F(Door32SysTest, NodeBeyond255IsRefused) {
+  for (const char* node : {"256", "300", "99999999999"}) {
+    SCOPED_TRACE(node);
+    machine.reset();
+    reset_setup();
+    door_info.node_number = 4;
+    machine.files.put("door32.sys", numbered_lines(11, door32({{11, node}})));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(read_as(bbs_door32), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "ERROR: Invalid node number " + std::string(node) +
+                  " in DOOR32.SYS: the door's nodes are 1 to 255\n");
+    EXPECT_EQ(door_info.node_number, 4);
+  }
+  machine.reset();
+  reset_setup();
+  machine.files.put("door32.sys", numbered_lines(11, door32({{11, "255"}})));
+  EXPECT_EQ(read_as(bbs_door32), 0);
+  EXPECT_EQ(door_info.node_number, 255);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Door32SysTest,
                          ::testing::Range(0, static_cast<int>(std::size(door32_cases))),
                          [](const auto& info) { return test_name(door32_cases[info.param].name); });

@@ -76,9 +76,17 @@ void read_drop_file() {
   normalise();
 }
 
-void report_fatal_setup_error(std::string_view message) {
-  report_setup_error(message);
+void report_fatal_setup_error(std::string_view message, std::string_view detail) {
+  report_setup_error(message, detail);
   program_end(0);
+}
+
+void setup_set_node(std::int32_t node, std::string_view given) {
+  if (node < 0 || node > max_node_number) {
+    report_fatal_setup_error("Invalid node number " + std::string(given) +
+                             ": the door's nodes are 1 to " + std::to_string(max_node_number));
+  }
+  door_info.node_number = static_cast<std::uint8_t>(node);
 }
 
 SplitName split_user_name(std::string_view name, NameForm form) {
@@ -111,7 +119,10 @@ std::vector<std::string> drop_file_lines(std::string_view name, std::string_view
                                          std::string_view error, int count) {
   if (!progress.empty()) crt_write_line(progress);
   TextFile text;
-  if (text_try_open(drop_file_path(name), &text) != dos_ok) report_fatal_setup_error(error);
+  const std::string path = drop_file_path(name);
+  if (const int failed = text_try_open(path, &text); failed != dos_ok) {
+    report_fatal_setup_error(error, setup_file_failure(path, failed));
+  }
   std::vector<std::string> lines(static_cast<std::size_t>(count));
   for (std::string& line : lines) text_read_line(text, line);
   text_close(text);

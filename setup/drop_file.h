@@ -2,6 +2,7 @@
 // Drop-file reading: the reader of the session kind fills the caller's facts, which are then
 // brought into one normal form.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,15 @@ namespace sonavex {
 // A missing drop file ends the program (report_fatal_setup_error).
 void read_drop_file();
 
-// report_setup_error, then the program ends with exit code 0.
-[[noreturn]] void report_fatal_setup_error(std::string_view message);
+// report_setup_error (the detail for the log alone), then the program ends with exit code 0.
+[[noreturn]] void report_fatal_setup_error(std::string_view message, std::string_view detail = {});
+
+// The node numbers the door holds (node_number is 8 bits; 0 is made 1 once the drop file is read).
+constexpr std::int32_t max_node_number = 255;
+// Makes node the session's node number; one below 0 or above max_node_number is refused as a
+// fatal setup error that names it as given ("/N256", "300 in DOOR32.SYS"), since any other
+// number would be another node's (its sysop socket, its log lines).
+void setup_set_node(std::int32_t node, std::string_view given);
 
 // How a one-line name is split into first and last name.
 enum class NameForm {

@@ -342,13 +342,14 @@ TEST_F(DropFileOnLinuxTest, LowerCaseNamesUnderAnUpperCasedPath) {
   }
 }
 
-// A PCBOARD.SYS cut short cannot hold its record: run-time error 100, file closed.
+// A PCBOARD.SYS cut short cannot hold its record: run-time error 100 on that file, closed.
 TEST_F(DropFileOnLinuxTest, ShortPcboardSysIsARuntimeError) {
   put("PCBOARD.SYS", std::string(127, ' '));
   door_info.drop_path = dir_ + "/";
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(read_as(bbs_pcboard14), 100);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Runtime error 100\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Runtime error 100: " + dir_ + "/PCBoard.Sys: read past the end: 127 of 128 bytes\n");
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ void full_local_rights() {
 
 void local_logon() {
   // 'sonavex 2 /L' is a local logon on node 2; a first parameter that is no number keeps it.
-  std::int32_t node = parse_number(program_param(1));
-  if (node > 0) door_info.node_number = static_cast<std::uint8_t>(node);
+  const std::int32_t node = parse_number_saturated(program_param(1));
+  if (node > 0) setup_set_node(node, program_param(1));
   door_info.is_local = true;
   write_logon_title("          Local Logon          ");
   crt_write_line("Please enter your name below (or leave blank for " +

@@ -87,17 +87,34 @@ TEST_F(LogonTest, LocalLogonScreen) {
   EXPECT_EQ(door_info.user_last_name.view(), "DOE");
 }
 
+// A node beyond 255 would be another node's once cut to 8 bits: it is refused, named as given,
+// and the logon never asks.
 TEST_F(LogonTest, LocalLogonNodeFromTheFirstParameter) {
-  const std::pair<std::vector<std::string>, int> cases[] = {
-      {{"3", "/L"}, 3}, {{"/L", "3"}, 7}, {{"0"}, 7}, {{"-2"}, 7}, {{"300"}, 44}, {{}, 7}};
-  for (const auto& [params, node] : cases) {
+  struct NodeCase {
+    std::vector<std::string> params;
+    int node;
+    bool refused;
+  };
+  const NodeCase cases[] = {
+      {{"3", "/L"}, 3, false},   {{"/L", "3"}, 7, false}, {{"0"}, 7, false},
+      {{"-2"}, 7, false},        {{"255"}, 255, false},   {{"300"}, 7, true},
+      {{"4294967297"}, 7, true}, {{}, 7, false},
+  };
+  for (const NodeCase& c : cases) {
+    SCOPED_TRACE(c.params.empty() ? "none" : c.params[0]);
     machine.reset();
     reset_setup();
-    program_set_params(params);
+    program_set_params(c.params);
     door_info.node_number = 7;
     machine.keys("\r");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(read_as(bbs_local), 0);
-    EXPECT_EQ(door_info.node_number, node);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              c.refused ? "ERROR: Invalid node number " + c.params[0] +
+                              ": the door's nodes are 1 to 255\n"
+                        : "");
+    EXPECT_EQ(door_info.node_number, c.node);
+    EXPECT_EQ(machine.local_find("Local Logon"), !c.refused);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -152,6 +153,44 @@ TEST(Door32Socket, TelnetIsConsumedWithoutAGreetingAndAHangUpEndsIt) {
   EXPECT_NE(door.stderr_text().find("Carrier Dropped, returning to BBS."), std::string::npos)
       << door.stderr_text();
   EXPECT_FALSE(dir.exists("sonavex-node3.sock"));
+  EXPECT_EQ(sanitizer_report(door.stderr_text()), "");
+}
+
+// A BBS that serves many callers in one process raises its descriptor limit and passes the
+// caller's socket at a number of 1024 or more; the door takes it like any other it inherited.
+TEST(Door32Socket, HandleAbove1023IsTheCallersLine) {
+  constexpr int handle = 1234;
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_cur <= handle) {
+    if (limit.rlim_max <= handle) GTEST_SKIP() << "the descriptor limit is below 1235";
+    limit.rlim_cur = handle + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);  // the door inherits it, as from the BBS
+  }
+  DoorDirectory dir;
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32", "LOGFILE door.log"}));
+  dir.write("DOOR32.SYS", door32_sys_text(2, handle, 60, 2));
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  DoorLaunch launch;
+  launch.inherited = {{handle, pair[1]}};
+  DoorProcess door(dir, launch);
+  close(pair[1]);
+  CallerEnd caller;
+  caller.attach(pair[0]);
+
+  ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]"))
+      << caller.screen().text() << door.stderr_text();
+  const std::size_t mark = caller.received().size();
+  caller.send(std::string("\r\0", 2));
+  ASSERT_TRUE(caller.wait_for_bytes("Please Type a command letter", mark));
+  caller.hang_up();
+  EXPECT_EQ(door.wait_exit(), 0);
+  const std::string log = read_file(dir.file("door.log"));
+  EXPECT_NE(log.find("line: COM1, descriptor 1234 (socket), telnet"), std::string::npos) << log;
+  EXPECT_NE(log.find("end: hang-up"), std::string::npos) << log;
+  EXPECT_EQ(door.stderr_text().find("Cannot use descriptor"), std::string::npos)
+      << door.stderr_text();
   EXPECT_EQ(sanitizer_report(door.stderr_text()), "");
 }
 

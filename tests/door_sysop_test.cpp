@@ -160,7 +160,9 @@ TEST(SetupMessages, StayOffTheCallersPseudoTerminal) {
     EXPECT_FALSE(contains(caller_got, "DOOR.SYS")) << caller_got;
     EXPECT_EQ(contains(stderr_got, "ERROR: Cannot load DOOR.SYS\n"), !on_pty) << stderr_got;
     const std::string log = read_file(dir.file("sonavex.log"));
-    EXPECT_TRUE(contains(log, "sonavex: ERROR: Cannot load DOOR.SYS\n")) << log;
+    EXPECT_TRUE(contains(log, "sonavex: ERROR: Cannot load DOOR.SYS (" + dir.file("DOOR.SYS") +
+                                  ": No such file or directory)\n"))
+        << log;
     EXPECT_TRUE(contains(log, "sonavex: end: setup error; 0 minutes used; exit code 0\n")) << log;
   }
 }

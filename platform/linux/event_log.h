@@ -2,7 +2,9 @@
 // The event log: one line per event, "YYYY-MM-DD HH:MM:SS node N program: text". Every line is
 // one write to a descriptor opened with O_APPEND, so all nodes share one file without a lock and
 // no line is ever split by another node's. A log that cannot be opened or written never stops the
-// program: the failure is said once, through the complaint procedure, and logging stops.
+// program: the failure is said once, through the complaint procedure, and logging stops. The log
+// is only ever a regular file, opened without waiting (a FIFO without a reader, a device), and
+// never the file named by event_log_keep_apart: anything else is such a failure.
 
 #include <functional>
 #include <string>
@@ -15,6 +17,10 @@ namespace sonavex {
 // Lines held since event_log_hold are written first, with the time they happened at; with an
 // empty path they are dropped.
 void event_log_open(const std::string& path, const std::string& program);
+// Names the file the log must never be, as the file service names it (the data file,
+// "sonavex.dat"): a log path that leads to it, or to its name in its directory without regard to
+// case while it does not exist yet, is refused. Kept by event_log_open; "" for none.
+void event_log_keep_apart(const std::string& name);
 // Keeps the lines written from now on (with their times) until event_log_open names the file, so
 // that what happens before the configuration names the log still reaches it.
 void event_log_hold(const std::string& program);

@@ -2,13 +2,17 @@
 
 #include "platform/linux/event_log.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -82,6 +86,80 @@ TEST_F(EventLogTest, ALogThatCannotBeOpenedIsComplainedAboutOnce) {
   EXPECT_EQ(complaints[0], "Sonavex: cannot open the log " + bad +
                                ": No such file or directory; going on without it");
   EXPECT_FALSE(event_log_active());
+}
+
+// The log is only a regular file, and never the data file: a FIFO (here with a reader, which
+// would take the lines), a device, a directory, the data file under any of its names, or its
+// name before it exists (the log would make it, and the door would take the log for its data).
+// Each is said once, and nothing is written anywhere.
+TEST_F(EventLogTest, OnlyARegularFileThatIsNotTheDataFileIsTheLog) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& dir)> make;  // gives the log's path
+    std::string reason;
+  };
+  const std::string data = directory_ + "/sonavex.dat";
+  const std::string record(330, 'r');
+  const Case cases[] = {
+      {"fifo",
+       [](const std::string& dir) {
+         mkfifo((dir + "/fifo").c_str(), 0644);
+         return dir + "/fifo";
+       },
+       "a FIFO, not a regular file"},
+      {"device", [](const std::string&) { return std::string("/dev/null"); },
+       "a device, not a regular file"},
+      {"directory",
+       [](const std::string& dir) {
+         mkdir((dir + "/logs").c_str(), 0755);
+         return dir + "/logs";
+       },
+       "a directory, not a regular file"},
+      {"data file", [&](const std::string&) { return data; }, "it is the data file, " + data},
+      {"data file by a link",
+       [&](const std::string& dir) {
+         symlink(data.c_str(), (dir + "/link.log").c_str());
+         return dir + "/link.log";
+       },
+       "it is the data file, " + data},
+      {"data file by another case, before it exists",
+       [&](const std::string& dir) {
+         unlink(data.c_str());
+         return dir + "/SONAVEX.DAT";
+       },
+       "it is the data file, " + data},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    event_log_reset();
+    std::ofstream(data, std::ios::binary) << record;
+    std::vector<std::string> complaints;
+    event_log_set_complaint([&](const std::string& message) { complaints.push_back(message); });
+    event_log_keep_apart(data);
+    const std::string path = c.make(directory_);
+    struct stat info {};
+    const bool fifo = stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    const int reader = fifo ? open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    event_log_open(path, "sonavex");
+    event_log_write("one");
+    event_log_write("two");
+    EXPECT_FALSE(event_log_active());
+    EXPECT_EQ(complaints, std::vector<std::string>{"Sonavex: cannot open the log " + path + ": " +
+                                                   c.reason + "; going on without it"});
+    if (reader >= 0) {
+      char buffer[64];
+      EXPECT_LE(read(reader, buffer, sizeof buffer), 0) << "a line went into the FIFO";
+      close(reader);
+    }
+    std::error_code ignored;
+    if (std::filesystem::exists(data)) {
+      EXPECT_EQ(std::filesystem::file_size(data), record.size());
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory_ + "/SONAVEX.DAT"));
+    for (const char* made : {"/fifo", "/logs", "/link.log", "/sonavex.dat"}) {
+      std::filesystem::remove(directory_ + made, ignored);
+    }
+  }
 }
 
 TEST_F(EventLogTest, CodePage437LettersBecomeUtf8AndEscapesDots) {

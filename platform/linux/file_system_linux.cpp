@@ -247,6 +247,17 @@ class LinuxFileSystem : public FileSystem {
 
   std::string host_path(std::string_view name) override { return resolve(name); }
 
+  std::string full_path(std::string_view name) override {
+    std::string path = resolve(name);
+    if (!path.empty() && path[0] == '/') return path;
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr) return path;
+    std::string full = here;
+    if (full.back() != '/') full += '/';
+    if (path.compare(0, 2, "./") == 0) path.erase(0, 2);
+    return full + path;
+  }
+
   std::string failure_reason() override { return last_reason; }
 
  private:

@@ -169,6 +169,19 @@ TEST(ProgramTest, RuntimeErrorNamesTheFileAndTheReason) {
        [](const std::string& name, const std::string&) { file_open(name, FileMode::read_write); }},
       {"Runtime error 3: " + missing + ": No such file or directory",
        [](const std::string&, const std::string& name) { file_open(name, FileMode::read_only); }},
+      // An operation on an open file names the file it was opened by.
+      {"Runtime error 100: " + locked + ": read past the end: 1 of 2 bytes",
+       [](const std::string& name, const std::string&) {
+         DosFile file = file_open(name, FileMode::read_only);
+         char two[2];
+         file_read_exact(file, two, sizeof two);
+       }},
+      {"Runtime error 2: (empty name): No such file or directory",
+       [](const std::string&, const std::string&) { file_open("", FileMode::read_only); }},
+      {"Runtime error 5: sonavex.dat: Is a directory",
+       [](const std::string&, const std::string&) {
+         file_runtime_error(dos_access_denied, "sonavex.dat", "Is a directory");
+       }},
       {"Runtime error 3",
        [](const std::string& name, const std::string& gone) {
          DosFile file;
@@ -185,8 +198,9 @@ TEST(ProgramTest, RuntimeErrorNamesTheFileAndTheReason) {
     ::testing::internal::CaptureStderr();
     const int code = machine.run([&] { c.body(locked, missing); });
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected + "\n");
-    EXPECT_EQ(code, c.expected[14] - '0');
-    EXPECT_TRUE(machine.local_find(c.expected.substr(0, 15)));  // the rest may wrap
+    EXPECT_EQ(code, std::stoi(c.expected.substr(14)));
+    EXPECT_TRUE(machine.local_find(c.expected.substr(0, c.expected.find_first_of(":", 14))))
+        << "the rest may wrap";
     EXPECT_EQ(event_log_memory(), std::vector<std::string>{c.expected});
   }
   unlink(locked.c_str());

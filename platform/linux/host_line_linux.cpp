@@ -1,18 +1,22 @@
 // Host lines on Linux: standard input/output, an inherited descriptor, or a serial or
 // pseudo-terminal device, with telnet and UTF-8 both ways where asked.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/linux/host_line_linux.h"
 #include "platform/linux/host_line_linux_tty.h"
@@ -36,12 +40,42 @@ constexpr std::size_t read_bytes = 4096;
 constexpr int close_stall_ms = 10 * 1000;
 constexpr int poll_interval_ms = 1000;
 
-// The descriptors open when the program started: the only ones a BBS can have passed. One the
-// program opened itself (its terminal, its sysop socket, a log) may carry the number a drop file
-// names, and is never the caller's line. Not noted (tests in one process): every one counts.
-constexpr int inherited_limit = 1024;
-std::bitset<inherited_limit> inherited;
+// The descriptors open when the program started, in order: the only ones a BBS can have passed,
+// whatever their numbers (a BBS serving many callers in one process raises its descriptor limit
+// and passes numbers far above 1023). One the program opened itself (its terminal, its sysop
+// socket, a log) may carry the number a drop file names, and is never the caller's line. Not
+// noted (tests in one process): every one counts.
+std::vector<int> inherited;
 bool inherited_noted = false;
+
+// The open descriptors as /proc/self/fd lists them, without the one its listing uses; false
+// when there is no /proc to ask.
+bool list_open_descriptors(std::vector<int>& fds) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return false;
+  const int own = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    int fd = -1;
+    const auto [end, ec] = std::from_chars(name, name + std::strlen(name), fd);
+    if (ec == std::errc() && *end == '\0' && fd != own) fds.push_back(fd);
+  }
+  closedir(dir);
+  return true;
+}
+
+// Without /proc: every number below the descriptor limit is asked, since none can be open above.
+void probe_open_descriptors(std::vector<int>& fds) {
+  rlimit limit{};
+  rlim_t count = 1024;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    count = limit.rlim_cur;
+  }
+  count = std::min<rlim_t>(count, 1 << 20);
+  for (int fd = 0; fd < static_cast<int>(count); ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) fds.push_back(fd);
+  }
+}
 
 // One descriptor the line reads or writes, and how it was found, so it can be put back.
 struct Descriptor {
@@ -99,6 +133,16 @@ struct Descriptor {
     fd = -1;
   }
 };
+
+// Why Descriptor::open refused fd: the system's reason, or what the file is instead of a line.
+std::string why_no_line(int fd) {
+  struct stat info {};
+  if (fd < 0) return "no such descriptor";
+  if (fstat(fd, &info) != 0) return std::strerror(errno);
+  if (S_ISREG(info.st_mode)) return "a regular file, not a line";
+  if (S_ISDIR(info.st_mode)) return "a directory, not a line";
+  return "not a line";
+}
 
 class LinuxLine : public HostLine {
  public:
@@ -283,10 +327,9 @@ class LinuxLine : public HostLine {
 }  // namespace
 
 void host_line_note_inherited() {
-  inherited.reset();
-  for (int fd = 0; fd < inherited_limit; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1) inherited.set(static_cast<std::size_t>(fd));
-  }
+  inherited.clear();
+  if (!list_open_descriptors(inherited)) probe_open_descriptors(inherited);
+  std::sort(inherited.begin(), inherited.end());
   inherited_noted = true;
 }
 
@@ -296,7 +339,7 @@ void host_line_forget_inherited() {
 
 bool host_line_inherited(int fd) {
   if (!inherited_noted) return true;
-  return fd >= 0 && fd < inherited_limit && inherited[static_cast<std::size_t>(fd)];
+  return fd >= 0 && std::binary_search(inherited.begin(), inherited.end(), fd);
 }
 
 std::unique_ptr<HostLine> host_line_linux_open(const LineTarget& target) {
@@ -304,21 +347,39 @@ std::unique_ptr<HostLine> host_line_linux_open(const LineTarget& target) {
   Descriptor out;
   switch (target.kind) {
     case LineTarget::Kind::stdio:
-      if (!in.open(STDIN_FILENO, false, false)) return nullptr;
+      if (!in.open(STDIN_FILENO, false, false)) {
+        host_line_set_open_failure("standard input: " + why_no_line(STDIN_FILENO));
+        return nullptr;
+      }
       if (!out.open(STDOUT_FILENO, false, false)) {
+        host_line_set_open_failure("standard output: " + why_no_line(STDOUT_FILENO));
         in.close_fd();
         return nullptr;
       }
       break;
-    case LineTarget::Kind::descriptor:
-      if (!host_line_inherited(target.fd) || !in.open(target.fd, false, true)) return nullptr;
+    case LineTarget::Kind::descriptor: {
+      const std::string name = "descriptor " + std::to_string(target.fd);
+      if (!host_line_inherited(target.fd)) {
+        host_line_set_open_failure(name + ": not open when the door started");
+        return nullptr;
+      }
+      if (!in.open(target.fd, false, true)) {
+        host_line_set_open_failure(name + ": " + why_no_line(target.fd));
+        return nullptr;
+      }
       out = in;
       break;
+    }
     case LineTarget::Kind::device: {
       // Non-blocking, or the open would wait for carrier detect with CLOCAL off.
       int fd = open(target.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0 || !in.open(fd, true, true)) {
-        if (fd >= 0) close(fd);
+      if (fd < 0) {
+        host_line_set_open_failure(target.path + ": " + std::strerror(errno));
+        return nullptr;
+      }
+      if (!in.open(fd, true, true)) {
+        host_line_set_open_failure(target.path + ": " + why_no_line(fd));
+        close(fd);
         return nullptr;
       }
       out = in;

@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -130,17 +131,37 @@ TEST_F(HostLineLinuxTest, TargetsThatDoNotExistGiveNoLine) {
 }
 
 // A descriptor opened after the start (here a socket of the program's own) is no line, even
-// when it is a socket: a drop file naming its number must not make it the caller's line.
+// when it is a socket: a drop file naming its number must not make it the caller's line. A
+// BBS that serves many callers in one process passes numbers of 1024 and above: they are lines
+// as well, and one opened later at such a number is not.
 TEST_F(HostLineLinuxTest, OnlyDescriptorsOpenAtTheStartAreLines) {
+  constexpr int high_before = 1234, high_after = 4321;
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit saved = limit;
+  if (limit.rlim_cur <= high_after) {
+    if (limit.rlim_max <= high_after) GTEST_SKIP() << "the descriptor limit is below 4322";
+    limit.rlim_cur = high_after + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  }
   int before[2], after[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, before), 0);
+  ASSERT_EQ(dup2(before[0], high_before), high_before);
   host_line_note_inherited();
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, after), 0);
-  EXPECT_EQ(host_line_open(descriptor(after[0])), nullptr);
-  EXPECT_NE(host_line_open(descriptor(before[0])), nullptr);
+  ASSERT_EQ(dup2(after[0], high_after), high_after);
+  for (int fd : {after[0], high_after}) {
+    EXPECT_EQ(host_line_open(descriptor(fd)), nullptr) << fd;
+    EXPECT_FALSE(host_line_inherited(fd)) << fd;
+  }
+  for (int fd : {before[0], high_before}) {
+    EXPECT_NE(host_line_open(descriptor(fd)), nullptr) << fd;
+    EXPECT_TRUE(host_line_inherited(fd)) << fd;
+  }
   host_line_forget_inherited();
   EXPECT_NE(host_line_open(descriptor(after[0])), nullptr);
-  for (int fd : {before[0], before[1], after[0], after[1]}) close(fd);
+  for (int fd : {before[0], before[1], after[0], after[1], high_before, high_after}) close(fd);
+  setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST_F(HostLineLinuxTest, PseudoTerminalDeviceIsRawWithHupclOffAndKeepsItAfterClose) {

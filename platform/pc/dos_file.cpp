@@ -107,16 +107,20 @@ DosFile::~DosFile() {
   if (handle_ >= 0) close_handle(handle_);
 }
 
+// The handle is read only once the service has given it: an argument next to the call that
+// sets it could be taken first, and the name would be noted for handle -1.
 int file_try_open(std::string_view name, FileMode mode, DosFile* file) {
   int handle = -1;
-  int error = opened(file_system().open(name, mode, &handle), name, handle);
+  const int result = file_system().open(name, mode, &handle);
+  int error = opened(result, name, handle);
   if (error == dos_ok) *file = DosFile(handle);
   return error;
 }
 
 int file_try_create_new(std::string_view name, DosFile* file) {
   int handle = -1;
-  int error = opened(file_system().create_new(name, &handle), name, handle);
+  const int result = file_system().create_new(name, &handle);
+  int error = opened(result, name, handle);
   if (error == dos_ok) *file = DosFile(handle);
   return error;
 }
@@ -190,10 +194,25 @@ int file_find(std::string_view name, std::uint8_t* attributes) {
 }
 
 std::string file_failure_detail(int code) {
-  if (code == dos_ok || state.failure.code != code || state.failure.name.empty()) return {};
-  std::string detail = state.failure.name;
+  if (code == dos_ok || state.failure.code != code) return {};
+  std::string detail = state.failure.name.empty() ? "(empty name)" : state.failure.name;
   if (!state.failure.reason.empty()) detail += ": " + state.failure.reason;
   return detail;
+}
+
+std::string file_failure_reason(int code) {
+  if (code == dos_ok || state.failure.code != code) return {};
+  return state.failure.reason;
+}
+
+void file_runtime_error(int code, std::string_view name, std::string_view reason) {
+  state.failure = Failure{code, std::string(name), std::string(reason)};
+  program_runtime_error(code);
+}
+
+std::string file_full_path(std::string_view name) {
+  const std::string path = file_system().full_path(name);
+  return path.empty() ? std::string(name) : path;
 }
 
 }  // namespace sonavex

@@ -58,6 +58,9 @@ class FileSystem {
   virtual int find(std::string_view name, std::uint8_t* attributes) = 0;
   // Gives the host path the name resolves to ("" when it cannot be resolved).
   virtual std::string host_path(std::string_view name) = 0;
+  // The same path from the root of the host's tree, for messages that say where a file was
+  // looked for; the host path where the service has no root to give.
+  virtual std::string full_path(std::string_view name) { return host_path(name); }
   // The system's reason for the last operation that failed ("Permission denied"); "" when the
   // service has none to give.
   virtual std::string failure_reason() { return {}; }
@@ -113,7 +116,15 @@ void file_close(DosFile& file);
 int file_find(std::string_view name, std::uint8_t* attributes);
 
 // The file and the system's reason of the file operation that failed last, when it failed with
-// code and nothing has succeeded since ("sonavex.dat: Permission denied"); "" otherwise.
+// code and nothing has succeeded since ("sonavex.dat: Permission denied"; an empty name is
+// "(empty name)"); "" otherwise.
 std::string file_failure_detail(int code);
+// Only the reason of that failure ("Permission denied"); "" when there is none.
+std::string file_failure_reason(int code);
+// Ends the program with run-time error code on the file of that name for the reason given, where
+// no file operation failed with that code but the file is still unusable ("Is a directory").
+[[noreturn]] void file_runtime_error(int code, std::string_view name, std::string_view reason);
+// Where the name leads, from the root ("/bbs/node1/DOOR32.SYS"): the path a message shows.
+std::string file_full_path(std::string_view name);
 
 }  // namespace sonavex

@@ -24,6 +24,7 @@ bool hook_running = false;
 int stall_limit_ms = default_stall_limit_ms;
 std::int64_t end_asked_ms = -1;  // when a signal to end was first seen
 bool (*end_check)() = nullptr;
+std::string open_failure;
 
 bool end_asked() {
   return end_check != nullptr && end_check();
@@ -32,7 +33,16 @@ bool end_asked() {
 }  // namespace
 
 std::unique_ptr<HostLine> host_line_open(const LineTarget& target) {
+  open_failure.clear();
   return opener ? opener(target) : nullptr;
+}
+
+std::string host_line_open_failure() {
+  return open_failure;
+}
+
+void host_line_set_open_failure(std::string reason) {
+  open_failure = std::move(reason);
 }
 
 void host_line_set_end_check(bool (*asked)()) {
@@ -50,6 +60,7 @@ void host_line_reset() {
   hook_running = false;
   stall_limit_ms = default_stall_limit_ms;
   end_asked_ms = -1;
+  open_failure.clear();
 }
 
 std::int64_t host_line_give_up_ms() {

@@ -62,6 +62,11 @@ class HostLine {
 
 // Opens a line to target; nullptr when it cannot be opened.
 std::unique_ptr<HostLine> host_line_open(const LineTarget& target);
+// Why the last host_line_open gave no line, as its opener said it ("/dev/ttyUSB7: No such file
+// or directory"); "" when it opened one or the opener said nothing.
+std::string host_line_open_failure();
+// Called by an opener that gives no line: the reason host_line_open_failure gives.
+void host_line_set_open_failure(std::string reason);
 
 // Sets the test of whether the program is asked to end (a BBS's signal): queued output then
 // has half a second left. Kept by host_line_reset; none, the default, is never.

@@ -82,6 +82,26 @@ void set_defaults() {
   door_info.use_alias = fresh.use_alias;
 }
 
+// What stands between a keyword and its value where a space belongs: "a tab", or the character.
+std::string separator_name(char c) {
+  if (c == '\t') return "a tab";
+  return "\"" + std::string(1, c) + "\"";
+}
+
+// A misspelt keyword, or one joined to its value by a tab or another character ('BBSTYPE<tab>
+// DOOR32', 'BBSTYPE=DOOR32'), leaves its setting at the default without a word on any screen:
+// the log names the line, so the sysop can find why the door did not do as configured.
+void log_unknown(const ConfigLine& line, std::string_view file_name, int number) {
+  std::string text = std::string(file_name) + " line " + std::to_string(number) + ": ";
+  if (const ConfigKeyword* joined = config_find_joined_keyword(line.keyword)) {
+    text += std::string(joined->name) + " is followed by " +
+            separator_name(line.keyword[joined->name.size()]) + ", not a space";
+  } else {
+    text += "unknown keyword " + line.keyword;
+  }
+  event_log_write(text + "; the line is ignored");
+}
+
 void keep_unknown(const ConfigLine& line) {
   state.keyword = line.keyword;
   state.argument = line.argument;
@@ -89,13 +109,16 @@ void keep_unknown(const ConfigLine& line) {
   if (state.hook != nullptr) state.hook();
 }
 
-// Gives false when the line's parameter is invalid.
-bool apply_line(std::string_view text) {
+// Gives false when the line's parameter is invalid. A line the door does not know is logged
+// with its number in file_name (a number of 0: not logged) unless the program takes such lines
+// itself (the keyword hook).
+bool apply_line(std::string_view text, std::string_view file_name = {}, int number = 0) {
   if (count_config_words(text) < 1) return true;
   ConfigLine line{config_word(text, 1), config_word(text, 2), config_rest_of_line(text),
                   std::string(text)};
   const ConfigKeyword* keyword = config_find_keyword(line.keyword);
   if (keyword == nullptr) {
+    if (number > 0 && state.hook == nullptr) log_unknown(line, file_name, number);
     keep_unknown(line);
     return true;
   }
@@ -152,9 +175,9 @@ void read_configuration(std::string_view file_name) {
     report_setup_error("Configuration file, " + std::string(file_name) + ", is missing!");
   } else {
     std::string line;
-    while (!text_eof(text)) {
+    for (int number = 1; !text_eof(text); ++number) {
       text_read_line(text, line);
-      if (!apply_line(line)) {
+      if (!apply_line(line, file_name, number)) {
         text_close(text);
         report_fatal_setup_error("Invalid parameter");
       }

@@ -7,7 +7,8 @@
 namespace sonavex {
 
 // Sets every configurable field to its default, reads the file, then the command line; a
-// missing file is reported and the defaults stay; an invalid parameter ends the program.
+// missing file is reported and the defaults stay; an invalid parameter ends the program. A line
+// whose keyword the door does not know is logged with its number.
 void read_configuration(std::string_view file_name);
 
 // Two BELs, "ERROR: " and the message, two BELs, a 2-second pause; on the local screen, and on

@@ -1,5 +1,6 @@
 #include "setup/config_file.h"
 
+#include "platform/linux/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/testing/test_machine.h"
 #include "setup/testing/setup_fixture.h"
@@ -260,6 +261,33 @@ TEST_F(ConfigFileTest, UnknownKeywordWithoutHookHasNoEffect) {
   EXPECT_EQ(read("MYKEY value\r\n"), 0);
   EXPECT_EQ(config_keyword(), "MYKEY");
   EXPECT_TRUE(door_info == DoorInfo{});
+}
+
+// A line the door does not know leaves its setting at the default without a word on any screen
+// (a misspelt BBSTYPE makes a local session): the log names it with its number, counting every
+// line, and says where a keyword is joined to its value by something other than a space.
+// Reading goes on. A program that takes such lines itself (the hook) gets no such lines.
+TEST_F(ConfigFileTest, UnknownLinesAreLoggedWithTheirNumbers) {
+  event_log_open("sonavex.log", "sonavex");
+  EXPECT_EQ(read("BBSTYP DOOR32\r\n; note\r\n\r\nBBSTYPE\tDOOR32\r\nstatus=off\r\n"
+                 "QUIET\t; keep it down\r\nCOLORS\r\nCOLOR1X\r\nMAXTIME 30\r\n"),
+            0);
+  EXPECT_EQ(event_log_memory(),
+            (std::vector<std::string>{
+                "sonx.ctl line 1: unknown keyword BBSTYP; the line is ignored",
+                "sonx.ctl line 4: BBSTYPE is followed by a tab, not a space; the line is ignored",
+                "sonx.ctl line 5: STATUS is followed by \"=\", not a space; the line is ignored",
+                "sonx.ctl line 6: QUIET is followed by a tab, not a space; the line is ignored",
+                "sonx.ctl line 7: unknown keyword COLORS; the line is ignored",
+                "sonx.ctl line 8: unknown keyword COLOR1X; the line is ignored",
+            }));
+  EXPECT_EQ(door_info.bbs_type, bbs_local);
+  EXPECT_EQ(door_info.max_time_minutes, 30);
+  EXPECT_EQ(bells(), 0);
+
+  config_set_keyword_hook([] {});
+  EXPECT_EQ(read("MYKEY value\r\n"), 0);
+  EXPECT_EQ(event_log_memory().size(), 6u);
 }
 
 struct WordCase {

@@ -7,6 +7,7 @@
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/host_line.h"
+#include "platform/linux/event_log.h"
 #include "platform/linux/line_target.h"
 #include "platform/pc/program.h"
 #include "platform/linux/signals.h"
@@ -79,6 +80,51 @@ std::string choose_sysop_terminal() {
   }
   monitor_activate();
   return monitor_active() ? std::string() : "the terminal's type cannot be drawn on";
+}
+
+// Whether the terminal may show what setup says before the caller's line is known: never when
+// it is, or may turn out to be, that line. A session without a BBS is the person at the
+// terminal's once the configuration is read. Otherwise the drop file will name a port whose
+// line is standard I/O or what COMDEVICE (or the internal driver's default device) gives it:
+// the terminal is free only when it is none of these, as choose_sysop_terminal would find for
+// any port. (Standard I/O on a terminal is not taken even for a caller elsewhere: it may be the
+// BBS's own console.)
+bool terminal_free_during_setup(bool configuration_read) {
+  if (configuration_read && bbs_type_is_local(door_info.bbs_type)) return true;
+  if (monitor_terminal_is_stdio()) return false;
+  for (int port = 1; port <= com_port_count; ++port) {
+    const auto index = static_cast<std::size_t>(port);
+    LineTarget target;
+    if (door_info.com_device_given[index]) {
+      target = door_info.com_devices[index];
+    } else if (!door_info.use_fossil) {
+      target = com_uart_target(port);
+    }
+    if (line_target_is_device(target, monitor_terminal_device())) return false;
+  }
+  return true;
+}
+
+// Setup's messages are the sysop's: once the terminal is known not to be the caller's line, it
+// shows them (and the rest of start-up) while their pauses last. Called by every setup message
+// before its pause, and once the configuration is read.
+void show_setup_screen(bool configuration_read) {
+  if (monitor_active() || !monitor_has_terminal()) return;
+  if (terminal_free_during_setup(configuration_read)) monitor_activate();
+}
+
+// A log that cannot be written is said once, for standard error. Said during setup, it is one of
+// setup's messages: on the local screen too, and on the sysop's terminal while a pause lets it
+// be read.
+void complain_about_log(const std::string& message) {
+  program_note_for_stderr(message);
+}
+
+void complain_about_log_during_setup(const std::string& message) {
+  crt_write_line(message);
+  program_note_for_stderr(message);
+  show_setup_screen(true);
+  if (monitor_active()) clock_delay(2000);
 }
 
 // Without a terminal of the sysop's, the local screen and keyboard are offered on the node's
@@ -180,8 +226,6 @@ void check_caller_line() {
   const std::string message = unopened_line_message(door_caller_line_target(), port);
   if (message.empty()) return;
   report_setup_error(message);
-  // Shown on the sysop's screen only so far; repeated once the screen is gone.
-  if (monitor_active()) program_note_for_stderr("ERROR: " + message);
 }
 
 }  // namespace
@@ -215,6 +259,7 @@ void door_watch_sysop_terminal() {
 void door_session_reset() {
   state = StartState{};
   clock_set_delay_watch(nullptr);
+  config_set_report_hook(nullptr);
   door_output_reset();
   door_input_reset();
   door_time_reset();
@@ -230,6 +275,7 @@ void door_start(std::string_view config_file_name) {
   // Until the configuration names the log, its lines are held; until the drop file names the
   // caller's line, so are the notes for standard error, which may be that line.
   door_log_begin();
+  event_log_set_complaint(complain_about_log_during_setup);
   program_set_stderr_undecided();
   state.saved_video_mode = video_mode();
   door_set_render_ansi_locally(false);
@@ -242,10 +288,12 @@ void door_start(std::string_view config_file_name) {
   program_set_exit_proc(door_exit);
   door_status_reset();
   door_setup_hotkeys();
+  config_set_report_hook(show_setup_screen);
   read_configuration(config_file_name);
   door_log_open();
-  // A session without a BBS is the person at this terminal's: the local logon asks them.
-  if (bbs_type_is_local(door_info.bbs_type) && monitor_has_terminal()) monitor_activate();
+  // The rest of start-up is shown where the terminal cannot be the caller's line; a session
+  // without a BBS is the person at this terminal's: the local logon asks them.
+  show_setup_screen(true);
   state.screen_rows = 25;
   if (door_info.use_43_lines) {
     video_load_8x8_font();
@@ -303,6 +351,7 @@ void door_start(std::string_view config_file_name) {
   door_info.user_first_name = text_upper(door_info.user_first_name.view());
   door_info.user_last_name = text_upper(door_info.user_last_name.view());
   if (door_info.node_number == 0) door_info.node_number = 1;
+  event_log_set_complaint(complain_about_log);
 }
 
 LineTarget door_caller_line_target() {
@@ -312,6 +361,7 @@ LineTarget door_caller_line_target() {
 
 void door_exit() {
   clock_set_delay_watch(nullptr);
+  event_log_set_complaint(complain_about_log);
   if (!door_info.is_local && state.link_opened) {
     // The last output goes out without the watch: an end in the middle of the exit would cut
     // the exit short.

@@ -11,7 +11,6 @@
 #include "platform/linux/event_log.h"
 #include "platform/pc/fixed_string.h"
 #include "platform/pc/program.h"
-#include "platform/linux/monitor.h"
 #include "platform/pc/text_file.h"
 #include "setup/command_line.h"
 #include "setup/config_keywords.h"
@@ -28,6 +27,10 @@ struct ConfigState {
   FixedString<80> argument;
   FixedString<80> rest;
   ConfigKeywordHook hook = nullptr;
+  SetupReportHook report_hook = nullptr;
+  // False while read_configuration applies the file and the command line: a setting read so far
+  // may still change.
+  bool complete = true;
 };
 
 ConfigState state;
@@ -169,11 +172,10 @@ int count_config_words(std::string_view line) {
 void read_configuration(std::string_view file_name) {
   set_defaults();
   state.keyword = state.argument = state.rest = "";
+  state.complete = false;
   TextFile text;
-  if (text_try_open(file_name, &text) != dos_ok) {
-    // Without the file the door still runs, on the defaults, once the sysop has been told.
-    report_setup_error("Configuration file, " + std::string(file_name) + ", is missing!");
-  } else {
+  const bool missing = text_try_open(file_name, &text) != dos_ok;
+  if (!missing) {
     std::string line;
     for (int number = 1; !text_eof(text); ++number) {
       text_read_line(text, line);
@@ -186,6 +188,13 @@ void read_configuration(std::string_view file_name) {
   }
   process_command_line();
   apply_command_line_mode();
+  state.complete = true;
+  // Without the file the door still runs, on the defaults, once the sysop has been told. Told
+  // once the session's kind is known: the sysop's terminal shows it when that kind leaves the
+  // terminal the sysop's (the command line may still make it a local session).
+  if (missing) {
+    report_setup_error("Configuration file, " + std::string(file_name) + ", is missing!");
+  }
 }
 
 void report_setup_error(std::string_view message) {
@@ -194,11 +203,17 @@ void report_setup_error(std::string_view message) {
   crt_write_line(line);
   crt_write("\a\a");
   event_log_write(line);
-  // Without a shown screen the sysop would never learn why the door did not start. Standard
-  // error may be the caller's line (a BBS's pseudo-terminal): the note goes there only once it
-  // is known not to be.
-  if (!monitor_active()) program_note_for_stderr(line);
+  // The local screen is cleared when the door ends, and may never have been shown: the sysop
+  // can still read the message on standard error once the door has gone. Standard error may be
+  // the caller's line (a BBS's pseudo-terminal): the note goes there only once it is known not
+  // to be, and after the terminal is given back.
+  program_note_for_stderr(line);
+  if (state.report_hook != nullptr) state.report_hook(state.complete);
   clock_delay(2000);
+}
+
+void config_set_report_hook(SetupReportHook hook) {
+  state.report_hook = hook;
 }
 
 std::string_view config_keyword() {

@@ -7,13 +7,19 @@
 namespace sonavex {
 
 // Sets every configurable field to its default, reads the file, then the command line; a
-// missing file is reported and the defaults stay; an invalid parameter ends the program. A line
-// whose keyword the door does not know is logged with its number.
+// missing file is reported (after the command line) and the defaults stay; an invalid parameter
+// ends the program. A line whose keyword the door does not know is logged with its number.
 void read_configuration(std::string_view file_name);
 
-// Two BELs, "ERROR: " and the message, two BELs, a 2-second pause; on the local screen, and on
-// standard error while the local screen is not shown.
+// Two BELs, "ERROR: " and the message, two BELs, a 2-second pause; on the local screen, in the
+// log and as a note for standard error (program_note_for_stderr).
 void report_setup_error(std::string_view message);
+// Called by report_setup_error once its message is on the local screen, before the pause, so
+// that the session can show that screen to the sysop. configuration_read is false while
+// read_configuration is still applying the file and the command line (what they set so far may
+// change). nullptr: none (the default).
+using SetupReportHook = void (*)(bool configuration_read);
+void config_set_report_hook(SetupReportHook hook);
 
 // Word n (1-3) of a configuration line, upper-cased, at most 80 characters; "" when missing.
 std::string config_word(std::string_view line, int n);

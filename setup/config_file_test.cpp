@@ -290,6 +290,40 @@ TEST_F(ConfigFileTest, UnknownLinesAreLoggedWithTheirNumbers) {
   EXPECT_EQ(event_log_memory().size(), 6u);
 }
 
+bool hook_saw_the_configuration_read = false;
+int report_hook_calls = 0;
+
+// The session shows a setup message where the sysop can read it, deciding by the settings read
+// so far: the hook is told whether they are complete. An invalid line leaves them half read; the
+// missing file is reported once the command line is applied too (/L: a local session).
+TEST_F(ConfigFileTest, ReportHookIsToldWhetherTheConfigurationIsRead) {
+  report_hook_calls = 0;
+  config_set_report_hook([](bool configuration_read) {
+    ++report_hook_calls;
+    hook_saw_the_configuration_read = configuration_read;
+    EXPECT_EQ(test_machine().local_row(1).rfind("ERROR: ", 0), 0u);  // before the pause
+    EXPECT_EQ(test_machine().now_ms(), 0);
+  });
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(read("BBSTYPE DOORSYS\r\nSTATUS YES\r\n"), 0);
+  EXPECT_EQ(report_hook_calls, 1);
+  EXPECT_FALSE(hook_saw_the_configuration_read);
+
+  machine.reset();
+  reset_setup();
+  config_set_report_hook([](bool configuration_read) {
+    ++report_hook_calls;
+    hook_saw_the_configuration_read = configuration_read;
+    EXPECT_EQ(door_info.bbs_type, bbs_local);
+  });
+  program_set_params({"/L"});
+  door_info.bbs_type = bbs_door_sys;
+  EXPECT_EQ(run([] { read_configuration("sonx.ctl"); }), 0);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(report_hook_calls, 2);
+  EXPECT_TRUE(hook_saw_the_configuration_read);
+}
+
 struct WordCase {
   const char* line;
   const char* words[3];

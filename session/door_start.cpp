@@ -6,6 +6,7 @@
 #include "console/console_utils.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/host_line.h"
 #include "platform/linux/event_log.h"
 #include "platform/linux/line_target.h"
@@ -127,6 +128,19 @@ void complain_about_log_during_setup(const std::string& message) {
   if (monitor_active()) clock_delay(2000);
 }
 
+// A local session is the person at the door's terminal: with no screen and keyboard there,
+// nobody could use it and the door would hold the node until the time ran out (a BBS that
+// starts a socket door outside its directory, a misspelt BBSTYPE). It ends as a setup error
+// does.
+void require_local_terminal() {
+  if (keyboard_attached()) return;
+  const std::string why =
+      monitor_has_terminal() ? "the terminal's type cannot be drawn on" : "the door has none";
+  door_log_end_reason(DoorEndReason::setup_error, "a local session without a terminal");
+  report_fatal_setup_error("A local session needs a terminal, and " + why + " (BBS type " +
+                           std::string(bbs_type_name(door_info.bbs_type)) + ")");
+}
+
 // Without a terminal of the sysop's, the local screen and keyboard are offered on the node's
 // owner-only socket, so a sysop can still watch and take part. Where the screen is goes to the
 // log and, as one line, to standard error (when that is not the caller's line).
@@ -183,11 +197,14 @@ void allow_stderr_notes() {
 
 // An end before the drop file said which line is the caller's: the line the configuration leads
 // to, and standard I/O as well, count as the caller's (every BBS that runs a door on a
-// pseudo-terminal makes it standard input, output and error at once).
+// pseudo-terminal makes it standard input, output and error at once). A session without a BBS
+// is the person at the terminal's; without a terminal, its standard I/O is a BBS's line all the
+// same (a door that fell back to a local session).
 void allow_stderr_notes_unknown_line() {
   const bool callers_line = line_target_shares_file(door_caller_line_target(), 2) ||
                             line_target_shares_file(LineTarget{}, 2);
-  program_set_stderr_allowed(bbs_type_is_local(door_info.bbs_type) || !callers_line);
+  program_set_stderr_allowed((bbs_type_is_local(door_info.bbs_type) && monitor_has_terminal()) ||
+                             !callers_line);
 }
 
 // The minutes from the session's start to now; 0 before the start was taken.
@@ -311,13 +328,17 @@ void door_start(std::string_view config_file_name) {
     door_log_end_reason(DoorEndReason::help);
     program_end(0);
   }
+  if (bbs_type_is_local(door_info.bbs_type)) require_local_terminal();
   door_set_session_start(clock_time_of_day());
   state.timed = true;
   read_drop_file();
   if (!door_info.is_local) connect_com_ports();
+  const std::string no_terminal_why = choose_sysop_terminal();
+  // A drop file may name a local caller too.
+  if (door_info.is_local) require_local_terminal();
   allow_stderr_notes();
   door_log_start();
-  offer_sysop_socket(choose_sysop_terminal());
+  offer_sysop_socket(no_terminal_why);
   show_system_information();
   if (!door_info.is_local) {
     host_line_set_wait_hook(watch_while_sending);

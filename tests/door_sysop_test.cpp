@@ -1,7 +1,7 @@
 // What the sysop learns and keeps: the log of a session, setup messages kept off a caller's
 // pseudo-terminal, where the sysop's screen is (and why it is not on a terminal), a local session
-// that ends with its terminal, a remote one that outlives the sysop's terminal, and a door
-// directory the door may not write.
+// that ends with its terminal or cannot start without one, a remote one that outlives the sysop's
+// terminal, and a door directory the door may not write.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -212,6 +212,47 @@ TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
       EXPECT_TRUE(contains(log, "sonavex: end: hang-up")) << log;
       EXPECT_TRUE(contains(log, "; exit code 0\n")) << log;
     }
+  }
+}
+
+// A socket door that falls back to a local session (a misspelt BBSTYPE, a tab where the space
+// belongs, a BBS that starts it outside its directory) has nobody at a terminal: it says so and
+// ends at once as a setup error does, instead of holding the node until the time is up. The log
+// names the line it did not know.
+TEST(LocalSession, WithoutATerminalEndsAsASetupError) {
+  struct Case {
+    const char* name;
+    const char* ctl;  // nullptr: no sonx.ctl
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"misspelt keyword", "BBSTYP DOOR32",
+       "sonavex: sonx.ctl line 1: unknown keyword BBSTYP; the line is ignored\n"},
+      {"tab for the space", "BBSTYPE\tDOOR32",
+       "sonavex: sonx.ctl line 1: BBSTYPE is followed by a tab, not a space; the line is "
+       "ignored\n"},
+      {"no sonx.ctl", nullptr, "sonavex: ERROR: Configuration file, sonx.ctl, is missing!\n"},
+  };
+  const std::string told =
+      "ERROR: A local session needs a terminal, and the door has none (BBS type Local)\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorDirectory dir;
+    if (c.ctl != nullptr) dir.write("sonx.ctl", dos_lines({c.ctl}));
+    dir.write("DOOR32.SYS", door32_sys_text(0, -1, 60, 1));
+    SocketCaller visit;
+    visit.start(dir);
+    EXPECT_TRUE(visit.caller.wait_for_close()) << "the door keeps the node";
+    EXPECT_EQ(visit.door->wait_exit(), 0);
+    EXPECT_TRUE(contains(visit.door->stderr_text(), told)) << visit.door->stderr_text();
+    EXPECT_EQ(visit.caller.received(), "") << "the caller's line was written";
+    const std::string log = read_file(dir.file("sonavex.log"));
+    EXPECT_TRUE(contains(log, c.logged)) << log;
+    EXPECT_TRUE(contains(log, "sonavex: " + told)) << log;
+    EXPECT_TRUE(contains(log,
+                         "sonavex: end: setup error (a local session without a terminal); 0 "
+                         "minutes used; exit code 0\n"))
+        << log;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/pc/host_line.h"
 #include "platform/linux/event_log.h"
 #include "platform/linux/line_target.h"
+#include "platform/linux/local_line.h"
 #include "platform/pc/program.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/sysop_socket.h"
@@ -214,10 +215,14 @@ int minutes_used() {
   return used.hours * 60 + used.minutes;
 }
 
-// What to tell the sysop when the caller's line could not be opened, "" for a line of the
-// door's standard input and output (the FOSSIL warning covers that).
+// What to tell the sysop when the caller's line could not be opened: which line, and where it
+// is set.
 std::string unopened_line_message(const LineTarget& target, int port) {
   const std::string com = " for COM" + std::to_string(port);
+  if (port < 1 || port > com_port_count) {
+    return "Cannot use COM" + std::to_string(port) +
+           ": the door has COM1 to COM4; check the port in the drop file and COMPORT in sonx.ctl";
+  }
   switch (target.kind) {
     case LineTarget::Kind::device:
       return "Cannot open " + target.path + com +
@@ -228,21 +233,29 @@ std::string unopened_line_message(const LineTarget& target, int port) {
     case LineTarget::Kind::stdio:
       break;
   }
-  return {};
+  return "Cannot use standard I/O" + com + ": the door's standard input or output is closed";
 }
 
-// A serial device or descriptor that could not be opened (a wrong COMDEVICE, a missing
-// adapter, no permission, a socket the BBS did not pass) leaves the port with a harmless link
-// and no carrier, so the session ends at its first carrier watch; the sysop is told here which
-// line it was and where it is set. The FOSSIL driver answers its initialisation only when the
-// port's line opened, so an unready port means the same for it.
-void check_caller_line() {
+// A line that could not be opened (a wrong COMDEVICE, a missing adapter, no permission, a
+// socket the BBS did not pass, a port the door lacks) serves no caller: the sysop is told which
+// line it was and where it is set, and the door ends as at a setup error, which the log names.
+// The FOSSIL driver answers its initialisation only when the port's line opened, so its warning
+// follows where a FOSSIL port's device failed; about any other line it would only mislead.
+[[noreturn]] void end_without_line() {
   const int port = door_info.com_port;
-  if (port < 1 || port > com_port_count) return;
-  if (serial_line_open()) return;
-  const std::string message = unopened_line_message(door_caller_line_target(), port);
-  if (message.empty()) return;
-  report_setup_error(message);
+  const LineTarget target = door_caller_line_target();
+  door_log_end_reason(DoorEndReason::setup_error, "the caller's line cannot be used");
+  report_setup_error(unopened_line_message(target, port));
+  if (door_info.use_fossil && port >= 1 && port <= com_port_count &&
+      target.kind == LineTarget::Kind::device) {
+    crt_write_line();
+    // Two lines on the screen, one in the log.
+    crt_write_line(fossil_warning.substr(0, fossil_warning_break));
+    crt_write_line(fossil_warning.substr(fossil_warning_break + 1));
+    door_log_write(fossil_warning);
+    clock_delay(1000);
+  }
+  program_end(0);
 }
 
 }  // namespace
@@ -276,6 +289,7 @@ void door_watch_sysop_terminal() {
 void door_session_reset() {
   state = StartState{};
   clock_set_delay_watch(nullptr);
+  local_line_set_watch(nullptr);
   config_set_report_hook(nullptr);
   door_output_reset();
   door_input_reset();
@@ -331,7 +345,11 @@ void door_start(std::string_view config_file_name) {
   if (bbs_type_is_local(door_info.bbs_type)) require_local_terminal();
   door_set_session_start(clock_time_of_day());
   state.timed = true;
+  // The local logon's wait for a key is watched as the session's are: a terminal that goes, a
+  // hang-up or a signal ends it with its reason.
+  local_line_set_watch(door_check_carrier);
   read_drop_file();
+  local_line_set_watch(nullptr);
   if (!door_info.is_local) connect_com_ports();
   const std::string no_terminal_why = choose_sysop_terminal();
   // A drop file may name a local caller too.
@@ -350,18 +368,10 @@ void door_start(std::string_view config_file_name) {
     serial_open(door_info.com_port);
     serial_set_baud(door_info.baud_rate);
     state.link_opened = true;
-    check_caller_line();
-    if (door_info.use_fossil && !serial_port_ready()) {
-      crt_write_line();
-      // Two lines on the screen, one in the log.
-      crt_write_line(fossil_warning.substr(0, fossil_warning_break));
-      crt_write_line(fossil_warning.substr(fossil_warning_break + 1));
-      door_log_write(fossil_warning);
-      clock_delay(1000);
-    }
+    if (!serial_line_open()) end_without_line();
   }
   // A pause waits for no key, where the carrier (and a local session's terminal) is watched: it
-  // watches for itself. (The messages above about the line are let stand their time first.)
+  // watches for itself.
   clock_set_delay_watch(door_check_carrier);
   door_set_selected_colors(door_normal_foreground(), door_normal_background());
   door_set_foreground(door_normal_foreground());

@@ -166,25 +166,28 @@ TEST(SetupMessages, StayOffTheCallersPseudoTerminal) {
 }
 
 // A local session is the person at its terminal: when the terminal goes (its window closed, the
-// ssh connection dropped) or the door is sent SIGHUP, the session ends within a second.
+// ssh connection dropped) or the door is sent SIGHUP, the session ends within a second, also at
+// the local logon's question (after a missing sonx.ctl too), and the log names that end.
 TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
   struct Case {
     const char* name;
-    std::string ctl;
+    std::string ctl;  // "": no sonx.ctl
     std::vector<std::string> args;
     bool drop_file;     // DOOR.SYS with COM0:, a local caller
-    const char* logon;  // answered first
+    const char* logon;  // answered first; nullptr: the end comes at the question
   };
   const Case cases[] = {
       {"/L", dos_lines({"BBSTYPE DOORSYS"}), {"/L"}, false, "\r"},
       {"BBSTYPE SYSOP", dos_lines({"BBSTYPE SYSOP"}), {}, false, ""},
       {"DOOR.SYS COM0:", dos_lines({"BBSTYPE DOORSYS"}), {}, true, ""},
+      {"/L at the name question", dos_lines({"BBSTYPE DOORSYS"}), {"/L"}, false, nullptr},
+      {"no sonx.ctl, at the name question", "", {}, false, nullptr},
   };
   for (const Case& c : cases) {
     for (const bool close_terminal : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (close_terminal ? " terminal closed" : " SIGHUP"));
       DoorDirectory dir;
-      dir.write("sonx.ctl", c.ctl);
+      if (!c.ctl.empty()) dir.write("sonx.ctl", c.ctl);
       if (c.drop_file) dir.write("DOOR.SYS", door_sys_text("COM0:", 60));
       DoorLaunch launch;
       launch.on_pty = true;
@@ -193,11 +196,13 @@ TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
       DoorProcess door(dir, launch);
       CallerEnd terminal;
       terminal.attach(door.take_pty_master());
-      if (*c.logon != '\0') {
+      if (c.logon == nullptr || *c.logon != '\0') {
         ASSERT_TRUE(terminal.wait_for_screen("Please enter your name")) << terminal.screen().text();
-        terminal.send(c.logon);
       }
-      ASSERT_TRUE(terminal.wait_for_screen("Please Press [ENTER]")) << terminal.screen().text();
+      if (c.logon != nullptr) {
+        if (*c.logon != '\0') terminal.send(c.logon);
+        ASSERT_TRUE(terminal.wait_for_screen("Please Press [ENTER]")) << terminal.screen().text();
+      }
       const Clock::time_point gone = Clock::now();
       if (close_terminal) {
         terminal.hang_up();

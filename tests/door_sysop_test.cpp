@@ -1,7 +1,7 @@
 // What the sysop learns and keeps: the log of a session, setup messages kept off a caller's
 // pseudo-terminal, where the sysop's screen is (and why it is not on a terminal), a local session
 // that ends with its terminal or cannot start without one, a remote one that outlives the sysop's
-// terminal, and a door directory the door may not write.
+// terminal, and a door directory or data file the door may not write.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -350,6 +350,37 @@ TEST(ReadOnlyDoorDirectory, TheSysopIsToldTheFileAndTheReason) {
       EXPECT_FALSE(dir.exists("sonavex.log"));
     }
   }
+}
+
+// A data file the door may read but not write: the sysop is told once at the start (the local
+// screen, the log, standard error) which file, why, and that entering a review will fail; the
+// caller sees nothing of it and reaches the menu as ever.
+TEST(ReadOnlyDataFile, TheSysopIsToldAtTheStart) {
+  DoorDirectory dir;
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));
+  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  dir.write("sonavex.dat", std::string(330, '\0'));  // one review of empty fields
+  ASSERT_EQ(chmod(dir.file("sonavex.dat").c_str(), 0444), 0);
+  SocketCaller visit;
+  visit.start(dir);
+  SysopView local;
+  ASSERT_TRUE(local.attach(dir.file("sonavex-node1.sock")));
+  ASSERT_TRUE(visit.caller.wait_for_screen("Please Press [ENTER]"));
+  const std::string told =
+      "ERROR: Cannot write sonavex.dat: Permission denied; entering a review will fail";
+  EXPECT_TRUE(local.wait_for("Please Press [ENTER]"));
+  EXPECT_TRUE(local.ever_showed(told + "\n")) << "not on the local screen";
+  const std::size_t mark = visit.caller.received().size();
+  ASSERT_TRUE(visit.caller.send("\r"));
+  ASSERT_TRUE(visit.caller.wait_for_bytes("Please Type a command letter", mark));
+  EXPECT_FALSE(contains(visit.caller.received(), "Cannot write")) << "the caller was told";
+  visit.caller.hang_up();
+  EXPECT_EQ(visit.door->wait_exit(), 0);
+  EXPECT_TRUE(contains(visit.door->stderr_text(), told + "\n")) << visit.door->stderr_text();
+  const std::string log = read_file(dir.file("sonavex.log"));
+  const std::size_t first = log.find("sonavex: " + told + "\n");
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(told, first + told.size()), std::string::npos) << "told twice:\n" << log;
 }
 
 }  // namespace

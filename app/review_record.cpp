@@ -135,6 +135,14 @@ void write_seed_review() {
   file_close(file);
 }
 
+int review_file_check_writable() {
+  if (!file_exists(review_file_name)) return dos_ok;
+  DosFile file;
+  const int error = file_try_open(review_file_name, FileMode::read_write, &file);
+  if (error == dos_ok) file_close(file);
+  return error;
+}
+
 void append_review() {
   DosFile file = file_open(review_file_name, FileMode::read_write);
   append_review_to(file, current_review);

@@ -47,6 +47,10 @@ bool file_exists(std::string_view name);
 // data file that another node has just created alone. Failures end the program with their
 // run-time error code.
 void write_seed_review();
+// Whether a review could be appended to the data file now: dos_ok when it is missing or may be
+// opened for writing, else the run-time error code an append would end with (the file's reason
+// then in file_failure_detail). Nothing is written.
+int review_file_check_writable();
 // Appends current_review to the existing data file (over a trailing fragment), on disk when it
 // returns. Failures end the program with their run-time error code (2 when the file is gone).
 void append_review();

@@ -6,8 +6,11 @@
 #include "console/console_utils.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/host_line.h"
+#include "platform/linux/event_log.h"
 #include "platform/linux/line_target.h"
+#include "platform/linux/local_line.h"
 #include "platform/pc/program.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/sysop_socket.h"
@@ -81,6 +84,64 @@ std::string choose_sysop_terminal() {
   return monitor_active() ? std::string() : "the terminal's type cannot be drawn on";
 }
 
+// Whether the terminal may show what setup says before the caller's line is known: never when
+// it is, or may turn out to be, that line. A session without a BBS is the person at the
+// terminal's once the configuration is read. Otherwise the drop file will name a port whose
+// line is standard I/O or what COMDEVICE (or the internal driver's default device) gives it:
+// the terminal is free only when it is none of these, as choose_sysop_terminal would find for
+// any port. (Standard I/O on a terminal is not taken even for a caller elsewhere: it may be the
+// BBS's own console.)
+bool terminal_free_during_setup(bool configuration_read) {
+  if (configuration_read && bbs_type_is_local(door_info.bbs_type)) return true;
+  if (monitor_terminal_is_stdio()) return false;
+  for (int port = 1; port <= com_port_count; ++port) {
+    const auto index = static_cast<std::size_t>(port);
+    LineTarget target;
+    if (door_info.com_device_given[index]) {
+      target = door_info.com_devices[index];
+    } else if (!door_info.use_fossil) {
+      target = com_uart_target(port);
+    }
+    if (line_target_is_device(target, monitor_terminal_device())) return false;
+  }
+  return true;
+}
+
+// Setup's messages are the sysop's: once the terminal is known not to be the caller's line, it
+// shows them (and the rest of start-up) while their pauses last. Called by every setup message
+// before its pause, and once the configuration is read.
+void show_setup_screen(bool configuration_read) {
+  if (monitor_active() || !monitor_has_terminal()) return;
+  if (terminal_free_during_setup(configuration_read)) monitor_activate();
+}
+
+// A log that cannot be written is said once, for standard error. Said during setup, it is one of
+// setup's messages: on the local screen too, and on the sysop's terminal while a pause lets it
+// be read.
+void complain_about_log(const std::string& message) {
+  program_note_for_stderr(message);
+}
+
+void complain_about_log_during_setup(const std::string& message) {
+  crt_write_line(message);
+  program_note_for_stderr(message);
+  show_setup_screen(true);
+  if (monitor_active()) clock_delay(2000);
+}
+
+// A local session is the person at the door's terminal: with no screen and keyboard there,
+// nobody could use it and the door would hold the node until the time ran out (a BBS that
+// starts a socket door outside its directory, a misspelt BBSTYPE). It ends as a setup error
+// does.
+void require_local_terminal() {
+  if (keyboard_attached()) return;
+  const std::string why =
+      monitor_has_terminal() ? "the terminal's type cannot be drawn on" : "the door has none";
+  door_log_end_reason(DoorEndReason::setup_error, "a local session without a terminal");
+  report_fatal_setup_error("A local session needs a terminal, and " + why + " (BBS type " +
+                           std::string(bbs_type_name(door_info.bbs_type)) + ")");
+}
+
 // Without a terminal of the sysop's, the local screen and keyboard are offered on the node's
 // owner-only socket, so a sysop can still watch and take part. Where the screen is goes to the
 // log and, as one line, to standard error (when that is not the caller's line).
@@ -137,11 +198,14 @@ void allow_stderr_notes() {
 
 // An end before the drop file said which line is the caller's: the line the configuration leads
 // to, and standard I/O as well, count as the caller's (every BBS that runs a door on a
-// pseudo-terminal makes it standard input, output and error at once).
+// pseudo-terminal makes it standard input, output and error at once). A session without a BBS
+// is the person at the terminal's; without a terminal, its standard I/O is a BBS's line all the
+// same (a door that fell back to a local session).
 void allow_stderr_notes_unknown_line() {
   const bool callers_line = line_target_shares_file(door_caller_line_target(), 2) ||
                             line_target_shares_file(LineTarget{}, 2);
-  program_set_stderr_allowed(bbs_type_is_local(door_info.bbs_type) || !callers_line);
+  program_set_stderr_allowed((bbs_type_is_local(door_info.bbs_type) && monitor_has_terminal()) ||
+                             !callers_line);
 }
 
 // The minutes from the session's start to now; 0 before the start was taken.
@@ -151,10 +215,14 @@ int minutes_used() {
   return used.hours * 60 + used.minutes;
 }
 
-// What to tell the sysop when the caller's line could not be opened, "" for a line of the
-// door's standard input and output (the FOSSIL warning covers that).
+// What to tell the sysop when the caller's line could not be opened: which line, and where it
+// is set.
 std::string unopened_line_message(const LineTarget& target, int port) {
   const std::string com = " for COM" + std::to_string(port);
+  if (port < 1 || port > com_port_count) {
+    return "Cannot use COM" + std::to_string(port) +
+           ": the door has COM1 to COM4; check the port in the drop file and COMPORT in sonx.ctl";
+  }
   switch (target.kind) {
     case LineTarget::Kind::device:
       return "Cannot open " + target.path + com +
@@ -165,23 +233,29 @@ std::string unopened_line_message(const LineTarget& target, int port) {
     case LineTarget::Kind::stdio:
       break;
   }
-  return {};
+  return "Cannot use standard I/O" + com + ": the door's standard input or output is closed";
 }
 
-// A serial device or descriptor that could not be opened (a wrong COMDEVICE, a missing
-// adapter, no permission, a socket the BBS did not pass) leaves the port with a harmless link
-// and no carrier, so the session ends at its first carrier watch; the sysop is told here which
-// line it was and where it is set. The FOSSIL driver answers its initialisation only when the
-// port's line opened, so an unready port means the same for it.
-void check_caller_line() {
+// A line that could not be opened (a wrong COMDEVICE, a missing adapter, no permission, a
+// socket the BBS did not pass, a port the door lacks) serves no caller: the sysop is told which
+// line it was and where it is set, and the door ends as at a setup error, which the log names.
+// The FOSSIL driver answers its initialisation only when the port's line opened, so its warning
+// follows where a FOSSIL port's device failed; about any other line it would only mislead.
+[[noreturn]] void end_without_line() {
   const int port = door_info.com_port;
-  if (port < 1 || port > com_port_count) return;
-  if (serial_line_open()) return;
-  const std::string message = unopened_line_message(door_caller_line_target(), port);
-  if (message.empty()) return;
-  report_setup_error(message, host_line_open_failure());
-  // Shown on the sysop's screen only so far; repeated once the screen is gone.
-  if (monitor_active()) program_note_for_stderr("ERROR: " + message);
+  const LineTarget target = door_caller_line_target();
+  door_log_end_reason(DoorEndReason::setup_error, "the caller's line cannot be used");
+  report_setup_error(unopened_line_message(target, port), host_line_open_failure());
+  if (door_info.use_fossil && port >= 1 && port <= com_port_count &&
+      target.kind == LineTarget::Kind::device) {
+    crt_write_line();
+    // Two lines on the screen, one in the log.
+    crt_write_line(fossil_warning.substr(0, fossil_warning_break));
+    crt_write_line(fossil_warning.substr(fossil_warning_break + 1));
+    door_log_write(fossil_warning);
+    clock_delay(1000);
+  }
+  program_end(0);
 }
 
 }  // namespace
@@ -215,6 +289,8 @@ void door_watch_sysop_terminal() {
 void door_session_reset() {
   state = StartState{};
   clock_set_delay_watch(nullptr);
+  local_line_set_watch(nullptr);
+  config_set_report_hook(nullptr);
   door_output_reset();
   door_input_reset();
   door_time_reset();
@@ -230,6 +306,7 @@ void door_start(std::string_view config_file_name) {
   // Until the configuration names the log, its lines are held; until the drop file names the
   // caller's line, so are the notes for standard error, which may be that line.
   door_log_begin();
+  event_log_set_complaint(complain_about_log_during_setup);
   program_set_stderr_undecided();
   state.saved_video_mode = video_mode();
   door_set_render_ansi_locally(false);
@@ -242,10 +319,12 @@ void door_start(std::string_view config_file_name) {
   program_set_exit_proc(door_exit);
   door_status_reset();
   door_setup_hotkeys();
+  config_set_report_hook(show_setup_screen);
   read_configuration(config_file_name);
   door_log_open();
-  // A session without a BBS is the person at this terminal's: the local logon asks them.
-  if (bbs_type_is_local(door_info.bbs_type) && monitor_has_terminal()) monitor_activate();
+  // The rest of start-up is shown where the terminal cannot be the caller's line; a session
+  // without a BBS is the person at this terminal's: the local logon asks them.
+  show_setup_screen(true);
   state.screen_rows = 25;
   if (door_info.use_43_lines) {
     video_load_8x8_font();
@@ -263,13 +342,21 @@ void door_start(std::string_view config_file_name) {
     door_log_end_reason(DoorEndReason::help);
     program_end(0);
   }
+  if (bbs_type_is_local(door_info.bbs_type)) require_local_terminal();
   door_set_session_start(clock_time_of_day());
   state.timed = true;
+  // The local logon's wait for a key is watched as the session's are: a terminal that goes, a
+  // hang-up or a signal ends it with its reason.
+  local_line_set_watch(door_check_carrier);
   read_drop_file();
+  local_line_set_watch(nullptr);
   if (!door_info.is_local) connect_com_ports();
+  const std::string no_terminal_why = choose_sysop_terminal();
+  // A drop file may name a local caller too.
+  if (door_info.is_local) require_local_terminal();
   allow_stderr_notes();
   door_log_start();
-  offer_sysop_socket(choose_sysop_terminal());
+  offer_sysop_socket(no_terminal_why);
   show_system_information();
   if (!door_info.is_local) {
     host_line_set_wait_hook(watch_while_sending);
@@ -281,18 +368,10 @@ void door_start(std::string_view config_file_name) {
     serial_open(door_info.com_port);
     serial_set_baud(door_info.baud_rate);
     state.link_opened = true;
-    check_caller_line();
-    if (door_info.use_fossil && !serial_port_ready()) {
-      crt_write_line();
-      // Two lines on the screen, one in the log.
-      crt_write_line(fossil_warning.substr(0, fossil_warning_break));
-      crt_write_line(fossil_warning.substr(fossil_warning_break + 1));
-      door_log_write(fossil_warning);
-      clock_delay(1000);
-    }
+    if (!serial_line_open()) end_without_line();
   }
   // A pause waits for no key, where the carrier (and a local session's terminal) is watched: it
-  // watches for itself. (The messages above about the line are let stand their time first.)
+  // watches for itself.
   clock_set_delay_watch(door_check_carrier);
   door_set_selected_colors(door_normal_foreground(), door_normal_background());
   door_set_foreground(door_normal_foreground());
@@ -303,6 +382,7 @@ void door_start(std::string_view config_file_name) {
   door_info.user_first_name = text_upper(door_info.user_first_name.view());
   door_info.user_last_name = text_upper(door_info.user_last_name.view());
   if (door_info.node_number == 0) door_info.node_number = 1;
+  event_log_set_complaint(complain_about_log);
 }
 
 LineTarget door_caller_line_target() {
@@ -312,6 +392,7 @@ LineTarget door_caller_line_target() {
 
 void door_exit() {
   clock_set_delay_watch(nullptr);
+  event_log_set_complaint(complain_about_log);
   if (!door_info.is_local && state.link_opened) {
     // The last output goes out without the watch: an end in the middle of the exit would cut
     // the exit short.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/pc/clock.h"
 #include "platform/linux/event_log.h"
 #include "platform/pc/host_line.h"
@@ -153,14 +155,15 @@ TEST_F(DoorStartTest, LocalSessionTouchesNoLine) {
   EXPECT_FALSE(machine.local_find("Fossil was not initialized"));
 }
 
-// A line that cannot be opened: for a serial device or an inherited descriptor the sysop is told
-// which and where it is set; start-up goes on (the FOSSIL warning as well under that driver) and
-// the session ends at its first carrier watch.
+// A line that cannot be opened: the sysop is told which line it was and where it is set, the
+// FOSSIL warning follows only where a FOSSIL port's device failed, and the door ends before the
+// session with that end in the log (never as a lost carrier).
 struct UnopenedLine {
   const char* config;
   const char* drop_name;
   std::string drop_text;
-  const char* error;  // nullptr: no error, the FOSSIL warning instead
+  const char* error;
+  bool fossil_warning;
 };
 
 void PrintTo(const UnopenedLine& c, std::ostream* out) {
@@ -170,30 +173,29 @@ void PrintTo(const UnopenedLine& c, std::ostream* out) {
 class UnopenedLineTest : public DoorStartTest,
                          public ::testing::WithParamInterface<UnopenedLine> {};
 
-TEST_P(UnopenedLineTest, TellsTheSysopOrWarns) {
+TEST_P(UnopenedLineTest, TellsTheSysopAndEnds) {
   const UnopenedLine& c = GetParam();
   host_line_set_opener([](const LineTarget&) { return std::unique_ptr<HostLine>(); });
   machine.files.put("sonx.ctl", c.config);
   machine.files.put(c.drop_name, c.drop_text);
-  std::string screen;
   bool returned = false;
   ::testing::internal::CaptureStderr();
   const int code = run([&] {
     door_start("sonx.ctl");
     returned = true;
-    screen = machine.local_text();
   });
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 0);
-  EXPECT_TRUE(returned);
-  EXPECT_EQ(screen.find("Fossil was not initialized properly!") != std::string::npos,
-            std::string_view(c.config).find("INTERNAL") == std::string_view::npos)
-      << screen;
-  if (c.error != nullptr) {
-    EXPECT_NE(errors.find(std::string(c.error) + "\n"), std::string::npos) << errors;
-  } else {
-    EXPECT_EQ(errors.find("ERROR:"), std::string::npos) << errors;
-  }
+  EXPECT_FALSE(returned) << "the session went on without a line";
+  EXPECT_NE(errors.find("ERROR: " + std::string(c.error) + "\n"), std::string::npos) << errors;
+  const std::vector<std::string>& log = event_log_memory();
+  ASSERT_FALSE(log.empty());
+  const bool warned = std::find(log.begin(), log.end(),
+                                "Fossil was not initialized properly! You should change to "
+                                "INTERNAL communications routines.") != log.end();
+  EXPECT_EQ(warned, c.fossil_warning);
+  EXPECT_EQ(log.back(),
+            "end: setup error (the caller's line cannot be used); 0 minutes used; exit code 0");
 }
 
 std::string door_sys_on(const char* port) {
@@ -206,20 +208,31 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, UnopenedLineTest,
     ::testing::Values(
         UnopenedLine{"BBSTYPE DOORSYS\r\nINTERNAL\r\n", "DOOR.SYS", door_sys_on("COM1:"),
-                     "ERROR: Cannot open /dev/ttyS0 for COM1: check COMDEVICE in sonx.ctl and "
-                     "the device's permissions"},
+                     "Cannot open /dev/ttyS0 for COM1: check COMDEVICE in sonx.ctl and the "
+                     "device's permissions",
+                     false},
         UnopenedLine{"BBSTYPE DOORSYS\r\nCOMDEVICE 2 /dev/ttyUSB7\r\n", "DOOR.SYS",
                      door_sys_on("COM2:"),
-                     "ERROR: Cannot open /dev/ttyUSB7 for COM2: check COMDEVICE in sonx.ctl and "
-                     "the device's permissions"},
+                     "Cannot open /dev/ttyUSB7 for COM2: check COMDEVICE in sonx.ctl and the "
+                     "device's permissions",
+                     true},
         UnopenedLine{"BBSTYPE DOOR32\r\n", "DOOR32.SYS", door32_on_descriptor_9,
-                     "ERROR: Cannot use descriptor 9 for COM1: check COMDEVICE in sonx.ctl or "
-                     "the handle in DOOR32.SYS"},
+                     "Cannot use descriptor 9 for COM1: check COMDEVICE in sonx.ctl or the handle "
+                     "in DOOR32.SYS",
+                     false},
         UnopenedLine{"BBSTYPE DOORSYS\r\nINTERNAL\r\nCOMDEVICE 1 FD 5\r\n", "DOOR.SYS",
                      door_sys_on("COM1:"),
-                     "ERROR: Cannot use descriptor 5 for COM1: check COMDEVICE in sonx.ctl or "
-                     "the handle in DOOR32.SYS"},
-        UnopenedLine{"BBSTYPE DOORSYS\r\n", "DOOR.SYS", door_sys_on("COM1:"), nullptr}));
+                     "Cannot use descriptor 5 for COM1: check COMDEVICE in sonx.ctl or the handle "
+                     "in DOOR32.SYS",
+                     false},
+        UnopenedLine{"BBSTYPE DOORSYS\r\n", "DOOR.SYS", door_sys_on("COM1:"),
+                     "Cannot use standard I/O for COM1: the door's standard input or output is "
+                     "closed",
+                     false},
+        UnopenedLine{"BBSTYPE DOORSYS\r\n", "DOOR.SYS", door_sys_on("COM5:"),
+                     "Cannot use COM5: the door has COM1 to COM4; check the port in the drop "
+                     "file and COMPORT in sonx.ctl",
+                     false}));
 
 }  // namespace
 }  // namespace sonavex

@@ -11,7 +11,6 @@
 #include "platform/linux/event_log.h"
 #include "platform/pc/fixed_string.h"
 #include "platform/pc/program.h"
-#include "platform/linux/monitor.h"
 #include "platform/pc/text_file.h"
 #include "setup/command_line.h"
 #include "setup/config_keywords.h"
@@ -28,6 +27,10 @@ struct ConfigState {
   FixedString<80> argument;
   FixedString<80> rest;
   ConfigKeywordHook hook = nullptr;
+  SetupReportHook report_hook = nullptr;
+  // False while read_configuration applies the file and the command line: a setting read so far
+  // may still change.
+  bool complete = true;
 };
 
 ConfigState state;
@@ -82,6 +85,26 @@ void set_defaults() {
   door_info.use_alias = fresh.use_alias;
 }
 
+// What stands between a keyword and its value where a space belongs: "a tab", or the character.
+std::string separator_name(char c) {
+  if (c == '\t') return "a tab";
+  return "\"" + std::string(1, c) + "\"";
+}
+
+// A misspelt keyword, or one joined to its value by a tab or another character ('BBSTYPE<tab>
+// DOOR32', 'BBSTYPE=DOOR32'), leaves its setting at the default without a word on any screen:
+// the log names the line, so the sysop can find why the door did not do as configured.
+void log_unknown(const ConfigLine& line, std::string_view file_name, int number) {
+  std::string text = std::string(file_name) + " line " + std::to_string(number) + ": ";
+  if (const ConfigKeyword* joined = config_find_joined_keyword(line.keyword)) {
+    text += std::string(joined->name) + " is followed by " +
+            separator_name(line.keyword[joined->name.size()]) + ", not a space";
+  } else {
+    text += "unknown keyword " + line.keyword;
+  }
+  event_log_write(text + "; the line is ignored");
+}
+
 void keep_unknown(const ConfigLine& line) {
   state.keyword = line.keyword;
   state.argument = line.argument;
@@ -89,13 +112,16 @@ void keep_unknown(const ConfigLine& line) {
   if (state.hook != nullptr) state.hook();
 }
 
-// Gives false when the line's parameter is invalid.
-bool apply_line(std::string_view text) {
+// Gives false when the line's parameter is invalid. A line the door does not know is logged
+// with its number in file_name (a number of 0: not logged) unless the program takes such lines
+// itself (the keyword hook).
+bool apply_line(std::string_view text, std::string_view file_name = {}, int number = 0) {
   if (count_config_words(text) < 1) return true;
   ConfigLine line{config_word(text, 1), config_word(text, 2), config_rest_of_line(text),
                   std::string(text)};
   const ConfigKeyword* keyword = config_find_keyword(line.keyword);
   if (keyword == nullptr) {
+    if (number > 0 && state.hook == nullptr) log_unknown(line, file_name, number);
     keep_unknown(line);
     return true;
   }
@@ -146,16 +172,15 @@ int count_config_words(std::string_view line) {
 void read_configuration(std::string_view file_name) {
   set_defaults();
   state.keyword = state.argument = state.rest = "";
+  state.complete = false;
   TextFile text;
-  if (const int error = text_try_open(file_name, &text); error != dos_ok) {
-    // Without the file the door still runs, on the defaults, once the sysop has been told.
-    report_setup_error("Configuration file, " + std::string(file_name) + ", is missing!",
-                       setup_file_failure(file_name, error));
-  } else {
+  const int open_error = text_try_open(file_name, &text);
+  const bool missing = open_error != dos_ok;
+  if (!missing) {
     std::string line;
-    while (!text_eof(text)) {
+    for (int number = 1; !text_eof(text); ++number) {
       text_read_line(text, line);
-      if (!apply_line(line)) {
+      if (!apply_line(line, file_name, number)) {
         text_close(text);
         report_fatal_setup_error("Invalid parameter");
       }
@@ -164,6 +189,14 @@ void read_configuration(std::string_view file_name) {
   }
   process_command_line();
   apply_command_line_mode();
+  state.complete = true;
+  // Without the file the door still runs, on the defaults, once the sysop has been told. Told
+  // once the session's kind is known: the sysop's terminal shows it when that kind leaves the
+  // terminal the sysop's (the command line may still make it a local session).
+  if (missing) {
+    report_setup_error("Configuration file, " + std::string(file_name) + ", is missing!",
+                       setup_file_failure(file_name, open_error));
+  }
 }
 
 std::string setup_file_failure(std::string_view name, int error) {
@@ -180,11 +213,17 @@ void report_setup_error(std::string_view message, std::string_view detail) {
   crt_write_line(line);
   crt_write("\a\a");
   event_log_write(detail.empty() ? line : line + " (" + std::string(detail) + ")");
-  // Without a shown screen the sysop would never learn why the door did not start. Standard
-  // error may be the caller's line (a BBS's pseudo-terminal): the note goes there only once it
-  // is known not to be.
-  if (!monitor_active()) program_note_for_stderr(line);
+  // The local screen is cleared when the door ends, and may never have been shown: the sysop
+  // can still read the message on standard error once the door has gone. Standard error may be
+  // the caller's line (a BBS's pseudo-terminal): the note goes there only once it is known not
+  // to be, and after the terminal is given back.
+  program_note_for_stderr(line);
+  if (state.report_hook != nullptr) state.report_hook(state.complete);
   clock_delay(2000);
+}
+
+void config_set_report_hook(SetupReportHook hook) {
+  state.report_hook = hook;
 }
 
 std::string_view config_keyword() {

@@ -1,5 +1,6 @@
 #include "setup/config_file.h"
 
+#include "platform/linux/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/testing/test_machine.h"
 #include "setup/testing/setup_fixture.h"
@@ -260,6 +261,67 @@ TEST_F(ConfigFileTest, UnknownKeywordWithoutHookHasNoEffect) {
   EXPECT_EQ(read("MYKEY value\r\n"), 0);
   EXPECT_EQ(config_keyword(), "MYKEY");
   EXPECT_TRUE(door_info == DoorInfo{});
+}
+
+// A line the door does not know leaves its setting at the default without a word on any screen
+// (a misspelt BBSTYPE makes a local session): the log names it with its number, counting every
+// line, and says where a keyword is joined to its value by something other than a space.
+// Reading goes on. A program that takes such lines itself (the hook) gets no such lines.
+TEST_F(ConfigFileTest, UnknownLinesAreLoggedWithTheirNumbers) {
+  event_log_open("sonavex.log", "sonavex");
+  EXPECT_EQ(read("BBSTYP DOOR32\r\n; note\r\n\r\nBBSTYPE\tDOOR32\r\nstatus=off\r\n"
+                 "QUIET\t; keep it down\r\nCOLORS\r\nCOLOR1X\r\nMAXTIME 30\r\n"),
+            0);
+  EXPECT_EQ(event_log_memory(),
+            (std::vector<std::string>{
+                "sonx.ctl line 1: unknown keyword BBSTYP; the line is ignored",
+                "sonx.ctl line 4: BBSTYPE is followed by a tab, not a space; the line is ignored",
+                "sonx.ctl line 5: STATUS is followed by \"=\", not a space; the line is ignored",
+                "sonx.ctl line 6: QUIET is followed by a tab, not a space; the line is ignored",
+                "sonx.ctl line 7: unknown keyword COLORS; the line is ignored",
+                "sonx.ctl line 8: unknown keyword COLOR1X; the line is ignored",
+            }));
+  EXPECT_EQ(door_info.bbs_type, bbs_local);
+  EXPECT_EQ(door_info.max_time_minutes, 30);
+  EXPECT_EQ(bells(), 0);
+
+  config_set_keyword_hook([] {});
+  EXPECT_EQ(read("MYKEY value\r\n"), 0);
+  EXPECT_EQ(event_log_memory().size(), 6u);
+}
+
+bool hook_saw_the_configuration_read = false;
+int report_hook_calls = 0;
+
+// The session shows a setup message where the sysop can read it, deciding by the settings read
+// so far: the hook is told whether they are complete. An invalid line leaves them half read; the
+// missing file is reported once the command line is applied too (/L: a local session).
+TEST_F(ConfigFileTest, ReportHookIsToldWhetherTheConfigurationIsRead) {
+  report_hook_calls = 0;
+  config_set_report_hook([](bool configuration_read) {
+    ++report_hook_calls;
+    hook_saw_the_configuration_read = configuration_read;
+    EXPECT_EQ(test_machine().local_row(1).rfind("ERROR: ", 0), 0u);  // before the pause
+    EXPECT_EQ(test_machine().now_ms(), 0);
+  });
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(read("BBSTYPE DOORSYS\r\nSTATUS YES\r\n"), 0);
+  EXPECT_EQ(report_hook_calls, 1);
+  EXPECT_FALSE(hook_saw_the_configuration_read);
+
+  machine.reset();
+  reset_setup();
+  config_set_report_hook([](bool configuration_read) {
+    ++report_hook_calls;
+    hook_saw_the_configuration_read = configuration_read;
+    EXPECT_EQ(door_info.bbs_type, bbs_local);
+  });
+  program_set_params({"/L"});
+  door_info.bbs_type = bbs_door_sys;
+  EXPECT_EQ(run([] { read_configuration("sonx.ctl"); }), 0);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(report_hook_calls, 2);
+  EXPECT_TRUE(hook_saw_the_configuration_read);
 }
 
 struct WordCase {

@@ -181,6 +181,22 @@ const ConfigKeyword* config_find_keyword(std::string_view keyword) {
   return nullptr;
 }
 
+const ConfigKeyword* config_find_joined_keyword(std::string_view word) {
+  const ConfigKeyword* found = nullptr;
+  for (const ConfigKeyword& entry : keywords) {
+    if (word.size() <= entry.name.size() || word.substr(0, entry.name.size()) != entry.name) {
+      continue;
+    }
+    const char next = word[entry.name.size()];
+    if ((next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') ||
+        (next >= '0' && next <= '9')) {
+      continue;
+    }
+    if (found == nullptr || entry.name.size() > found->name.size()) found = &entry;
+  }
+  return found;
+}
+
 int config_bbs_type(std::string_view name) {
   for (const BbsTypeName& entry : bbs_type_names) {
     if (entry.name == name) return entry.type;

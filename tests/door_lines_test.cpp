@@ -236,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Handles, DescriptorOfAFile,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A handle the BBS did not pass names a number the door may have used for a descriptor of its
-// own (its terminal, its sysop socket, its log): that is never taken for the caller's line.
+// own (its terminal, its sysop socket, its log): that is never taken for the caller's line, and
+// the door ends saying so.
 TEST(Door32Socket, HandleTheBbsDidNotPassIsRefusedWhateverTheDoorOpened) {
   for (int handle = 3; handle <= 6; ++handle) {
     SCOPED_TRACE("handle " + std::to_string(handle));
@@ -248,6 +249,13 @@ TEST(Door32Socket, HandleTheBbsDidNotPassIsRefusedWhateverTheDoorOpened) {
     EXPECT_NE(door.stderr_text().find("Cannot use descriptor " + std::to_string(handle)),
               std::string::npos)
         << door.stderr_text();
+    // No line was ever there: no advice about the FOSSIL driver, and no hang-up in the log.
+    const std::string log = read_file(dir.file("sonavex.log"));
+    EXPECT_EQ(log.find("Fossil"), std::string::npos) << log;
+    EXPECT_NE(log.find("sonavex: end: setup error (the caller's line cannot be used); 0 minutes "
+                       "used; exit code 0\n"),
+              std::string::npos)
+        << log;
   }
 }
 

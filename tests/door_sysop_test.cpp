@@ -1,7 +1,7 @@
 // What the sysop learns and keeps: the log of a session, setup messages kept off a caller's
 // pseudo-terminal, where the sysop's screen is (and why it is not on a terminal), a local session
-// that ends with its terminal, a remote one that outlives the sysop's terminal, and a door
-// directory the door may not write.
+// that ends with its terminal or cannot start without one, a remote one that outlives the sysop's
+// terminal, and a door directory or data file the door may not write.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -168,25 +168,28 @@ TEST(SetupMessages, StayOffTheCallersPseudoTerminal) {
 }
 
 // A local session is the person at its terminal: when the terminal goes (its window closed, the
-// ssh connection dropped) or the door is sent SIGHUP, the session ends within a second.
+// ssh connection dropped) or the door is sent SIGHUP, the session ends within a second, also at
+// the local logon's question (after a missing sonx.ctl too), and the log names that end.
 TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
   struct Case {
     const char* name;
-    std::string ctl;
+    std::string ctl;  // "": no sonx.ctl
     std::vector<std::string> args;
     bool drop_file;     // DOOR.SYS with COM0:, a local caller
-    const char* logon;  // answered first
+    const char* logon;  // answered first; nullptr: the end comes at the question
   };
   const Case cases[] = {
       {"/L", dos_lines({"BBSTYPE DOORSYS"}), {"/L"}, false, "\r"},
       {"BBSTYPE SYSOP", dos_lines({"BBSTYPE SYSOP"}), {}, false, ""},
       {"DOOR.SYS COM0:", dos_lines({"BBSTYPE DOORSYS"}), {}, true, ""},
+      {"/L at the name question", dos_lines({"BBSTYPE DOORSYS"}), {"/L"}, false, nullptr},
+      {"no sonx.ctl, at the name question", "", {}, false, nullptr},
   };
   for (const Case& c : cases) {
     for (const bool close_terminal : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (close_terminal ? " terminal closed" : " SIGHUP"));
       DoorDirectory dir;
-      dir.write("sonx.ctl", c.ctl);
+      if (!c.ctl.empty()) dir.write("sonx.ctl", c.ctl);
       if (c.drop_file) dir.write("DOOR.SYS", door_sys_text("COM0:", 60));
       DoorLaunch launch;
       launch.on_pty = true;
@@ -195,11 +198,13 @@ TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
       DoorProcess door(dir, launch);
       CallerEnd terminal;
       terminal.attach(door.take_pty_master());
-      if (*c.logon != '\0') {
+      if (c.logon == nullptr || *c.logon != '\0') {
         ASSERT_TRUE(terminal.wait_for_screen("Please enter your name")) << terminal.screen().text();
-        terminal.send(c.logon);
       }
-      ASSERT_TRUE(terminal.wait_for_screen("Please Press [ENTER]")) << terminal.screen().text();
+      if (c.logon != nullptr) {
+        if (*c.logon != '\0') terminal.send(c.logon);
+        ASSERT_TRUE(terminal.wait_for_screen("Please Press [ENTER]")) << terminal.screen().text();
+      }
       const Clock::time_point gone = Clock::now();
       if (close_terminal) {
         terminal.hang_up();
@@ -214,6 +219,47 @@ TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
       EXPECT_TRUE(contains(log, "sonavex: end: hang-up")) << log;
       EXPECT_TRUE(contains(log, "; exit code 0\n")) << log;
     }
+  }
+}
+
+// A socket door that falls back to a local session (a misspelt BBSTYPE, a tab where the space
+// belongs, a BBS that starts it outside its directory) has nobody at a terminal: it says so and
+// ends at once as a setup error does, instead of holding the node until the time is up. The log
+// names the line it did not know.
+TEST(LocalSession, WithoutATerminalEndsAsASetupError) {
+  struct Case {
+    const char* name;
+    const char* ctl;  // nullptr: no sonx.ctl
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"misspelt keyword", "BBSTYP DOOR32",
+       "sonavex: sonx.ctl line 1: unknown keyword BBSTYP; the line is ignored\n"},
+      {"tab for the space", "BBSTYPE\tDOOR32",
+       "sonavex: sonx.ctl line 1: BBSTYPE is followed by a tab, not a space; the line is "
+       "ignored\n"},
+      {"no sonx.ctl", nullptr, "sonavex: ERROR: Configuration file, sonx.ctl, is missing! ("},
+  };
+  const std::string told =
+      "ERROR: A local session needs a terminal, and the door has none (BBS type Local)\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorDirectory dir;
+    if (c.ctl != nullptr) dir.write("sonx.ctl", dos_lines({c.ctl}));
+    dir.write("DOOR32.SYS", door32_sys_text(0, -1, 60, 1));
+    SocketCaller visit;
+    visit.start(dir);
+    EXPECT_TRUE(visit.caller.wait_for_close()) << "the door keeps the node";
+    EXPECT_EQ(visit.door->wait_exit(), 0);
+    EXPECT_TRUE(contains(visit.door->stderr_text(), told)) << visit.door->stderr_text();
+    EXPECT_EQ(visit.caller.received(), "") << "the caller's line was written";
+    const std::string log = read_file(dir.file("sonavex.log"));
+    EXPECT_TRUE(contains(log, c.logged)) << log;
+    EXPECT_TRUE(contains(log, "sonavex: " + told)) << log;
+    EXPECT_TRUE(contains(log,
+                         "sonavex: end: setup error (a local session without a terminal); 0 "
+                         "minutes used; exit code 0\n"))
+        << log;
   }
 }
 
@@ -306,6 +352,37 @@ TEST(ReadOnlyDoorDirectory, TheSysopIsToldTheFileAndTheReason) {
       EXPECT_FALSE(dir.exists("sonavex.log"));
     }
   }
+}
+
+// A data file the door may read but not write: the sysop is told once at the start (the local
+// screen, the log, standard error) which file, why, and that entering a review will fail; the
+// caller sees nothing of it and reaches the menu as ever.
+TEST(ReadOnlyDataFile, TheSysopIsToldAtTheStart) {
+  DoorDirectory dir;
+  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));
+  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  dir.write("sonavex.dat", std::string(330, '\0'));  // one review of empty fields
+  ASSERT_EQ(chmod(dir.file("sonavex.dat").c_str(), 0444), 0);
+  SocketCaller visit;
+  visit.start(dir);
+  SysopView local;
+  ASSERT_TRUE(local.attach(dir.file("sonavex-node1.sock")));
+  ASSERT_TRUE(visit.caller.wait_for_screen("Please Press [ENTER]"));
+  const std::string told =
+      "ERROR: Cannot write sonavex.dat: Permission denied; entering a review will fail";
+  EXPECT_TRUE(local.wait_for("Please Press [ENTER]"));
+  EXPECT_TRUE(local.ever_showed(told + "\n")) << "not on the local screen";
+  const std::size_t mark = visit.caller.received().size();
+  ASSERT_TRUE(visit.caller.send("\r"));
+  ASSERT_TRUE(visit.caller.wait_for_bytes("Please Type a command letter", mark));
+  EXPECT_FALSE(contains(visit.caller.received(), "Cannot write")) << "the caller was told";
+  visit.caller.hang_up();
+  EXPECT_EQ(visit.door->wait_exit(), 0);
+  EXPECT_TRUE(contains(visit.door->stderr_text(), told + "\n")) << visit.door->stderr_text();
+  const std::string log = read_file(dir.file("sonavex.log"));
+  const std::size_t first = log.find("sonavex: " + told + "\n");
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(told, first + told.size()), std::string::npos) << "told twice:\n" << log;
 }
 
 }  // namespace

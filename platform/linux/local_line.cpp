@@ -9,8 +9,11 @@
 namespace sonavex {
 namespace {
 
+void (*watch)() = nullptr;
+
 std::uint8_t wait_local_key() {
   while (!keyboard_key_waiting()) {
+    if (watch != nullptr) watch();
     if (signals_hangup_seen() || signals_terminate_seen()) program_end(0);
     events_wait(1000);
   }
@@ -18,6 +21,10 @@ std::uint8_t wait_local_key() {
 }
 
 }  // namespace
+
+void local_line_set_watch(void (*local_watch)()) {
+  watch = local_watch;
+}
 
 std::string local_read_line(std::size_t max_length) {
   std::string line;

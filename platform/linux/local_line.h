@@ -13,5 +13,9 @@ namespace sonavex {
 // meanwhile; a hang-up or a request to end (SIGHUP,
 // SIGTERM) ends the program with code 0.
 std::string local_read_line(std::size_t max_length = 255);
+// Called on every pass of the wait for a key, before the program's own end checks: the session
+// watches there what ends it (its terminal gone, a hang-up), so such an end gives its reason.
+// nullptr: none (the default).
+void local_line_set_watch(void (*watch)());
 
 }  // namespace sonavex

@@ -174,11 +174,14 @@ void file_lock(DosFile& file) {
   check(file_system().lock(file.handle()), file);
 }
 void file_lock_named(DosFile& file, std::string_view name, FileMode mode) {
-  for (;;) {
+  // A replacement is rare: a name that changes its file at every look is a file system whose
+  // files cannot be told apart, and the file at hand is the best there is.
+  constexpr int most_openings = 100;
+  for (int opened = 0;; ++opened) {
     file_lock(file);
     bool same = false;
     check(file_system().same_file(file.handle(), name, &same), file);
-    if (same) return;
+    if (same || opened == most_openings) return;
     // Another program put a new file in its place while this one waited for the lock: what it
     // wrote now would be lost with the old file.
     file = file_open(name, mode);

@@ -112,8 +112,10 @@ bool create_review_file(DosFile* file) {
 
 void append_review_records(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
   // The size is read and the records written under one exclusive lock, so two nodes appending
-  // at once never take the same end. A trailing fragment is no record: the write covers it.
-  file_lock(file);
+  // at once never take the same end. The lock is that of the file the name leads to now: the
+  // sysop's review tool puts a new file in its place under the lock, and a review written to the
+  // old one would be lost. A trailing fragment is no record: the write covers it.
+  file_lock_named(file, review_file_name, FileMode::read_write);
   const std::uint64_t records = file_size(file) / review_record_size;
   file_seek(file, records * review_record_size);
   file_write_exact(file, bytes, count);
@@ -159,8 +161,9 @@ namespace {
 // Takes up to records_ahead whole records from the reader's position; false when the file holds
 // none there. Once the records read ahead are taken the file is read again, so a review another
 // node appends meanwhile is read as well; a record counts only once the file holds all of its
-// bytes (a fragment is read again later). The file may also have been cut since (the sysop's
-// review tool deletes in place): then the reading only ends sooner.
+// bytes (a fragment is read again later). When the sysop's review tool puts a new file in the
+// name's place (a delete, an import), the reading goes on with the file it opened, which nobody
+// changes any more: the next reading opens the new one.
 bool read_ahead(ReviewReader& reader) {
   const std::uint64_t position = file_position(reader.file);
   reader.ahead.resize(review_record_size * records_ahead);

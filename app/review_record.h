@@ -61,7 +61,9 @@ void append_review();
 // program with their code.
 bool create_review_file(DosFile* file);
 // Writes review at the end of the open data file (330 x the whole records in it) under an
-// exclusive lock, and puts it on disk before the lock goes. Failures end the program.
+// exclusive lock, and puts it on disk before the lock goes. When the review tool has put a new
+// data file in the place of the open one meanwhile, file is the new one afterwards, and the
+// review is in it. Failures end the program.
 void append_review_to(DosFile& file, const AlbumReview& review);
 // Appends whole encoded records (a multiple of 330 bytes) as append_review_to appends one: under
 // one exclusive lock, after the last whole record, synced before the lock is let go.

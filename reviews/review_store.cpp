@@ -5,85 +5,106 @@
 namespace sonavex {
 namespace {
 
-// The record at index in the bytes read from the file.
-AlbumReview record_at(const std::vector<std::uint8_t>& bytes, std::uint64_t index) {
+// Whole records a copy moves with one read and one write (330 KB): the copy of a file of any
+// size takes this much memory.
+constexpr std::uint64_t records_a_copy = 1024;
+
+AlbumReview decoded(const std::uint8_t* bytes) {
   ReviewBytes record{};
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(index * review_record_size),
-              review_record_size, record.begin());
+  std::copy_n(bytes, record.size(), record.begin());
   return review_decode(record);
 }
 
-// The whole records from record first to the end, read at the current lock.
-std::vector<std::uint8_t> read_records(DosFile& file, std::uint64_t first, std::uint64_t end) {
-  std::vector<std::uint8_t> bytes((end - first) * review_record_size);
-  file_seek(file, first * review_record_size);
-  file_read_exact(file, bytes.data(), bytes.size());
-  return bytes;
+// Copies count whole records of from, from record first on, to the end of to, byte for byte.
+void copy_records(DosFile& from, std::uint64_t first, std::uint64_t count, DosFile& to,
+                  std::vector<std::uint8_t>& buffer) {
+  file_seek(from, first * review_record_size);
+  while (count > 0) {
+    const std::uint64_t records = std::min(count, records_a_copy);
+    buffer.resize(records * review_record_size);
+    file_read_exact(from, buffer.data(), buffer.size());
+    file_write_exact(to, buffer.data(), buffer.size());
+    count -= records;
+  }
 }
+
+// Takes the data file's lock (the one the name leads to now, opened again in mode when it is not
+// the one file had open) and gives its whole records.
+std::uint64_t lock_data_file(DosFile& file, FileMode mode) {
+  file_lock_named(file, review_file_name, mode);
+  return file_size(file) / review_record_size;
+}
+
+// The new data file while it is written: removed when the program ends before it is in place
+// (a full disk), so that it does not take the room until the next replacement.
+struct Replacement {
+  DosFile file;
+  ~Replacement() { file_discard_replacement(file, review_file_name); }
+};
 
 }  // namespace
 
 std::vector<AlbumReview> review_store_read_all(DosFile& file) {
-  file_lock(file);
-  const std::uint64_t records = file_size(file) / review_record_size;
-  const std::vector<std::uint8_t> bytes = read_records(file, 0, records);
+  // Under the lock, so that no append is half-way; the file read is the one the name leads to.
+  const std::uint64_t records = lock_data_file(file, FileMode::read_only);
+  std::vector<std::uint8_t> bytes(records * review_record_size);
+  file_seek(file, 0);
+  file_read_exact(file, bytes.data(), bytes.size());
   file_unlock(file);
   std::vector<AlbumReview> reviews;
   reviews.reserve(records);
-  for (std::uint64_t i = 0; i < records; ++i) reviews.push_back(record_at(bytes, i));
-  return reviews;
-}
-
-void review_store_append(DosFile& file, const std::vector<AlbumReview>& reviews) {
-  if (reviews.empty()) return;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(reviews.size() * review_record_size);
-  for (const AlbumReview& review : reviews) {
-    const ReviewBytes record = review_encode(review);
-    bytes.insert(bytes.end(), record.begin(), record.end());
+  for (std::uint64_t i = 0; i < records; ++i) {
+    reviews.push_back(decoded(bytes.data() + i * review_record_size));
   }
-  // One write and one sync for the lot: the doors wait for the lock once, not once a review.
-  append_review_records(file, bytes.data(), bytes.size());
+  return reviews;
 }
 
 ReviewDeletion review_store_delete(DosFile& file, std::vector<std::uint64_t> numbers) {
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   ReviewDeletion result;
-  file_lock(file);
-  result.records = file_size(file) / review_record_size;
+  result.records = lock_data_file(file, FileMode::read_write);
   if (numbers.empty() || numbers.front() == 0 || numbers.back() > result.records) {
     file_unlock(file);
     return result;
   }
-  // Records before the first deleted one stay where they are; from it on, the file is read
-  // once and the records kept are written back one place down for each deleted before them.
-  const std::uint64_t first = numbers.front() - 1;
-  const std::vector<std::uint8_t> tail = read_records(file, first, result.records);
-  std::vector<std::uint8_t> kept;
-  kept.reserve(tail.size());
-  std::size_t next_deleted = 0;
-  for (std::uint64_t index = first; index < result.records; ++index) {
-    const auto at =
-        tail.begin() + static_cast<std::ptrdiff_t>((index - first) * review_record_size);
-    if (next_deleted < numbers.size() && numbers[next_deleted] == index + 1) {
-      result.deleted.push_back(record_at(tail, index - first));
-      ++next_deleted;
-      continue;
-    }
-    kept.insert(kept.end(), at, at + static_cast<std::ptrdiff_t>(review_record_size));
+  Replacement replacement;
+  result.error = file_try_create_replacement(file, review_file_name, &replacement.file);
+  if (result.error != dos_ok) {
+    file_unlock(file);
+    return result;
   }
-  // Written front to back, every record lands at or before where it stood, over one already
-  // copied or deleted: stopped at any byte, the file still holds each kept record whole.
-  file_seek(file, first * review_record_size);
-  if (!kept.empty()) file_write_exact(file, kept.data(), kept.size());
-  file_sync(file);
-  // The cut also drops a trailing fragment, which is no record.
-  file_truncate(file, first * review_record_size + kept.size());
-  file_sync(file);
+  std::vector<std::uint8_t> buffer;
+  std::uint64_t next = 0;  // the first record not yet copied
+  for (const std::uint64_t number : numbers) {
+    copy_records(file, next, number - 1 - next, replacement.file, buffer);
+    ReviewBytes record{};
+    file_read_exact(file, record.data(), record.size());
+    result.deleted.push_back(review_decode(record));
+    next = number;
+  }
+  copy_records(file, next, result.records - next, replacement.file, buffer);
+  file_replace(replacement.file, review_file_name);
   file_unlock(file);
   result.done = true;
   result.numbers = std::move(numbers);
+  return result;
+}
+
+ReviewAppending review_store_append_staged(DosFile& file, DosFile& staged) {
+  ReviewAppending result;
+  result.records = lock_data_file(file, FileMode::read_write);
+  Replacement replacement;
+  result.error = file_try_create_replacement(file, review_file_name, &replacement.file);
+  if (result.error != dos_ok) {
+    file_unlock(file);
+    return result;
+  }
+  std::vector<std::uint8_t> buffer;
+  copy_records(file, 0, result.records, replacement.file, buffer);
+  copy_records(staged, 0, file_size(staged) / review_record_size, replacement.file, buffer);
+  file_replace(replacement.file, review_file_name);
+  file_unlock(file);
   return result;
 }
 

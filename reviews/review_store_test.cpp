@@ -1,5 +1,6 @@
-// Deleting in place: the records kept move down byte for byte, the file is cut, a number out of
-// range changes nothing; reading and appending take whole records only.
+// Deleting and appending through a new file in the old one's place: the records kept are copied
+// byte for byte, a number out of range or a new file that cannot be made changes nothing;
+// reading and appending take whole records only.
 
 #include "reviews/review_store.h"
 
@@ -62,6 +63,7 @@ TEST_F(ReviewStoreTest, DeleteMovesTheLaterRecordsDownAndCutsTheFile) {
     EXPECT_EQ(deletion.deleted[0].title.str(), "review " + std::to_string(c.deleted[0])) << c.name;
     EXPECT_TRUE(files_.get("sonavex.dat") == c.left) << c.name;
   }
+  EXPECT_EQ(files_.replacements(), 4);
 }
 
 TEST_F(ReviewStoreTest, ANumberOutOfRangeChangesNothing) {
@@ -76,6 +78,7 @@ TEST_F(ReviewStoreTest, ANumberOutOfRangeChangesNothing) {
     EXPECT_TRUE(deletion.deleted.empty());
     EXPECT_TRUE(files_.get("sonavex.dat") == before);
   }
+  EXPECT_EQ(files_.replacements(), 0);
 }
 
 // A record cut short is no record, as for the door: not read, written over by an append, and
@@ -92,11 +95,51 @@ TEST_F(ReviewStoreTest, ATrailingFragmentIsNoRecord) {
   EXPECT_TRUE(files_.get("sonavex.dat") == records({1, 3}));
 
   files_.put("sonavex.dat", records({1}) + "partial");
-  AlbumReview added;
-  added.title = "added";
-  review_store_append(file, {added, added});
-  EXPECT_EQ(files_.get("sonavex.dat").size(), 3 * review_record_size);
-  EXPECT_EQ(review_store_read_all(file)[2].title, "added");
+  DosFile staged;
+  ASSERT_EQ(file_try_create_scratch("sonavex.dat", &staged), dos_ok);
+  const std::string added = records({7, 8});
+  file_write_exact(staged, added.data(), added.size());
+  file_write_exact(staged, "cut", 3);
+  const ReviewAppending appending = review_store_append_staged(file, staged);
+  EXPECT_EQ(appending.error, dos_ok);
+  EXPECT_EQ(appending.records, 1u);
+  EXPECT_TRUE(files_.get("sonavex.dat") == records({1, 7, 8}));
+  EXPECT_EQ(review_store_read_all(file)[2].title, "review 8");
+}
+
+// A directory that takes no new file: the delete and the append say so and change nothing.
+TEST_F(ReviewStoreTest, NoNewFileChangesNothing) {
+  put_records(3);
+  const std::string before = files_.get("sonavex.dat");
+  files_.refuse_new_files(true);
+  DosFile file = open();
+  const ReviewDeletion deletion = review_store_delete(file, {2});
+  EXPECT_FALSE(deletion.done);
+  EXPECT_EQ(deletion.error, dos_access_denied);
+  DosFile staged;
+  files_.refuse_new_files(false);
+  ASSERT_EQ(file_try_create_scratch("sonavex.dat", &staged), dos_ok);
+  file_write_exact(staged, before.data(), before.size());
+  files_.refuse_new_files(true);
+  EXPECT_EQ(review_store_append_staged(file, staged).error, dos_access_denied);
+  EXPECT_TRUE(files_.get("sonavex.dat") == before);
+  EXPECT_EQ(files_.replacements(), 0);
+}
+
+// A file opened before another program put a new one in its place is opened again for the lock:
+// a delete then works on the new file, not on the one it had open.
+TEST_F(ReviewStoreTest, AFileReplacedMeanwhileIsOpenedAgain) {
+  put_records(4);
+  DosFile early = open();
+  DosFile other = open();
+  ASSERT_TRUE(review_store_delete(other, {1}).done);
+  const int before = early.handle();
+  const ReviewDeletion deletion = review_store_delete(early, {1});
+  EXPECT_NE(early.handle(), before);
+  ASSERT_TRUE(deletion.done);
+  EXPECT_EQ(deletion.records, 3u);
+  EXPECT_EQ(deletion.deleted[0].title, "review 2");
+  EXPECT_TRUE(files_.get("sonavex.dat") == records({3, 4}));
 }
 
 }  // namespace

@@ -47,6 +47,23 @@ std::string review_text_to_utf8(std::string_view cp437) {
   return out;
 }
 
+std::string review_text_printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  char32_t code = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = decode(text, at, &code);
+    if (length == 0 || code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+      out.push_back('.');
+      at += length == 0 ? 1 : length;
+      continue;
+    }
+    out.append(text.substr(at, length));
+    at += length;
+  }
+  return out;
+}
+
 std::size_t review_text_bad_utf8(std::string_view text) {
   char32_t code = 0;
   for (std::size_t at = 0; at < text.size();) {

@@ -35,17 +35,24 @@ constexpr std::string_view usage_text =
     "\n"
     "Reviews are numbered from 1 in the order of the file, as list shows them.\n";
 
+// The bad lines of an import that are printed, each as it is found; the rest are counted.
+constexpr std::size_t errors_shown = 20;
+
+// Every message carries outside text (a file name, a word of the command line, a field name
+// from an import) only in its printable form: no escape sequence reaches the sysop's terminal.
 struct Tool {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
 
+  void say(const std::string& message) { err << review_text_printable(message) << '\n'; }
   int fail(const std::string& message) {
-    err << "sonavex-reviews: " << message << '\n';
+    say("sonavex-reviews: " + message);
     return exit_failed;
   }
   int usage(const std::string& message) {
-    err << "sonavex-reviews: " << message << "\n" << usage_text;
+    say("sonavex-reviews: " + message);
+    err << usage_text;
     return exit_usage;
   }
 };
@@ -73,6 +80,16 @@ bool open_data(Tool& tool, FileMode mode, DosFile* file) {
   if (error == dos_file_not_found) why = "there is no data file in this directory";
   tool.fail(std::string(review_file_name) + ": " + why);
   return false;
+}
+
+// The new data file, or the scratch file of an import, could not be made: says why and what
+// came of it; exit_failed.
+int not_changed(Tool& tool, int error, const std::string& outcome) {
+  std::string why = file_failure_detail(error);
+  if (why.empty() || why == review_file_name) {
+    why = std::string(review_file_name) + ": " + dos_error_text(error);
+  }
+  return tool.fail(why + "; " + outcome);
 }
 
 // A review number from 1; false for anything but decimal digits.
@@ -148,6 +165,7 @@ int delete_command(Tool& tool, const std::vector<std::string>& args) {
   if (!open_data(tool, FileMode::read_write, &file)) return exit_failed;
   const ReviewDeletion deletion = review_store_delete(file, numbers);
   file_close(file);
+  if (deletion.error != dos_ok) return not_changed(tool, deletion.error, "nothing deleted");
   if (!deletion.done) {
     std::string wrong;
     for (std::uint64_t number : numbers) {
@@ -188,45 +206,91 @@ int export_command(Tool& tool, const std::vector<std::string>& args) {
   return exit_done;
 }
 
-// The bytes of the file to import; false, after saying why, when it cannot be read.
-bool read_import(Tool& tool, const std::string& name, std::string* text) {
-  if (name == "-") {
-    text->assign(std::istreambuf_iterator<char>(tool.in), std::istreambuf_iterator<char>());
-    return true;
+// An import's reviews as they are found: encoded into a scratch file beside the data file, so
+// that a file of any size takes the memory of a few records; the bad lines said as they come,
+// the first errors_shown of them.
+struct ImportRun {
+  Tool& tool;
+  DosFile staged;
+  std::vector<std::uint8_t> pending;  // encoded reviews not yet written to staged
+  std::uint64_t reviews = 0;
+  std::uint64_t bad = 0;
+
+  void take(const ReviewImportLine& line) {
+    if (!line.good) {
+      if (++bad <= errors_shown) tool.say(line.error);
+      return;
+    }
+    const ReviewBytes bytes = review_encode(line.review);
+    pending.insert(pending.end(), bytes.begin(), bytes.end());
+    ++reviews;
+    if (pending.size() >= 64 * review_record_size) flush();
   }
+  void flush() {
+    if (!pending.empty()) file_write_exact(staged, pending.data(), pending.size());
+    pending.clear();
+  }
+};
+
+// Feeds the file to import (standard input when file is not open) to the importer, a piece at a
+// time.
+void read_import(Tool& tool, DosFile& file, ReviewImporter& importer) {
+  char buffer[65536];
+  while (!importer.stopped) {
+    std::size_t got = 0;
+    if (file.is_open()) {
+      got = file_read(file, buffer, sizeof buffer);
+    } else {
+      got = static_cast<std::size_t>(tool.in.read(buffer, sizeof buffer).gcount());
+    }
+    if (got == 0) break;
+    review_import_feed(importer, std::string_view(buffer, got));
+  }
+  review_import_finish(importer);
+}
+
+// Appends the staged reviews to the data file, all or nothing; false after saying why not.
+bool store_import(Tool& tool, ImportRun& run) {
   DosFile file;
-  const int error = file_try_open(name, FileMode::read_only, &file);
-  if (error != dos_ok) {
-    tool.fail(name + ": " + dos_error_text(error));
+  // Created when missing, as the converter does; never truncated.
+  if (!create_review_file(&file) && !open_data(tool, FileMode::read_write, &file)) return false;
+  const ReviewAppending appending = review_store_append_staged(file, run.staged);
+  file_close(file);
+  if (appending.error != dos_ok) {
+    not_changed(tool, appending.error, "nothing imported");
     return false;
   }
-  char buffer[65536];
-  while (const std::size_t got = file_read(file, buffer, sizeof buffer)) text->append(buffer, got);
-  file_close(file);
   return true;
 }
 
 int import_command(Tool& tool, const std::vector<std::string>& args) {
   if (args.size() != 2) return tool.usage("import takes one file name");
-  std::string text;
-  if (!read_import(tool, args[1], &text)) return exit_failed;
-  const ReviewImport import = review_import_text(text);
-  for (const std::string& error : import.errors) tool.err << error << '\n';
-  if (!import.reviews.empty()) {
-    DosFile file;
-    // Created when missing, as the converter does; never truncated.
-    if (!create_review_file(&file) && !open_data(tool, FileMode::read_write, &file)) {
-      return exit_failed;
-    }
-    review_store_append(file, import.reviews);
-    file_close(file);
-    event_log_write("imported " + std::to_string(import.reviews.size()) + " reviews from " +
-                    args[1]);
+  DosFile input;
+  if (args[1] != "-") {
+    const int error = file_try_open(args[1], FileMode::read_only, &input);
+    if (error != dos_ok) return tool.fail(args[1] + ": " + dos_error_text(error));
   }
-  tool.out << "Imported " << import.reviews.size() << " reviews";
-  if (!import.errors.empty()) tool.out << "; " << import.errors.size() << " lines not imported";
+  ImportRun run{tool, {}, {}, 0, 0};
+  const int error = file_try_create_scratch(review_file_name, &run.staged);
+  if (error != dos_ok) return not_changed(tool, error, "nothing imported");
+  ReviewImporter importer;
+  importer.take = [&run](const ReviewImportLine& line) { run.take(line); };
+  read_import(tool, input, importer);
+  file_close(input);
+  run.flush();
+  if (run.bad > errors_shown) {
+    tool.say("sonavex-reviews: " + std::to_string(run.bad - errors_shown) +
+             " more lines not imported are not shown");
+  }
+  if (run.reviews > 0) {
+    if (!store_import(tool, run)) return exit_failed;
+    event_log_write("imported " + std::to_string(run.reviews) + " reviews from " + args[1]);
+  }
+  file_close(run.staged);
+  tool.out << "Imported " << run.reviews << " reviews";
+  if (run.bad > 0) tool.out << "; " << run.bad << " lines not imported";
   tool.out << '\n';
-  return import.errors.empty() ? exit_done : exit_failed;
+  return run.bad == 0 ? exit_done : exit_failed;
 }
 
 }  // namespace

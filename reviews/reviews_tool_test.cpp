@@ -3,13 +3,13 @@
 
 #include "reviews/reviews_tool.h"
 
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "app/review_record.h"
 #include "platform/testing/memory_file_system.h"
+#include "reviews/review_json.h"
 
 namespace sonavex {
 namespace {
@@ -99,6 +99,18 @@ TEST_F(ReviewsToolTest, DeleteSaysWhatWentAndOutOfRangeChangesNothing) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "d"}));
 }
 
+// A directory that takes no new file: the delete and the import say so, and nothing changes.
+TEST_F(ReviewsToolTest, NoNewFileMeansNothingChanged) {
+  put({review("a", "A"), review("b", "B")});
+  files_.refuse_new_files(true);
+  EXPECT_EQ(run({"delete", "1"}), 1);
+  EXPECT_EQ(err_, "sonavex-reviews: sonavex.dat: access denied; nothing deleted\n");
+  EXPECT_EQ(run({"import", "-"}, review_json_line(review("c", "C")) + "\n"), 1);
+  EXPECT_EQ(err_, "sonavex-reviews: sonavex.dat: access denied; nothing imported\n");
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST_F(ReviewsToolTest, ExportThenImportGivesBackEveryReview) {
   std::vector<AlbumReview> reviews = {review("\"q\", \\b\\ \x82\xdb\xfe", "x,y"), review("", ""),
                                       review(std::string(40, 'T'), "A")};
@@ -135,6 +147,58 @@ TEST_F(ReviewsToolTest, ImportWritesTheGoodLinesAndReportsTheBad) {
 
   EXPECT_EQ(run({"import", "missing.jsonl"}), 1);
   EXPECT_EQ(err_, "sonavex-reviews: missing.jsonl: no such file\n");
+}
+
+// Outside text reaches the terminal only in its printable form: the bytes of a field name, an
+// escape, a word of the command line and a file name, C1 controls (UTF-8 C2 9B is a CSI) too.
+TEST_F(ReviewsToolTest, MessagesCarryNoEscapeToTheTerminal) {
+  put({review("a", "A")});
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {{"import", "-"}, "{\"\x1b]0;PWNED\x07\":\"x\"}\n", "line 1: unknown field \".]0;PWNED.\"\n"},
+      {{"import", "-"}, "{\"\x1b[2J\":1}\n", "line 1: field \".[2J\" is not a string\n"},
+      {{"import", "-"},
+       "{\"title\":\"\\\x1b[5m\"}\n",
+       "line 1: bad JSON: unknown escape \\. at column 12"},
+      {{"import", "-"},
+       "{\"\xc2\x9b"
+       "31m\":\"x\"}\n",
+       "line 1: unknown field \".31m\"\n"},
+      {{"import", "-"}, "{\"\xff\x1b\":\"x\"}\n", "line 1: not UTF-8 at column 3\n"},
+      {{"show", "\x1b[2J"}, "", "sonavex-reviews: not a review number: .[2J\n"},
+      {{"import", "in\x1b[1mput"}, "", "sonavex-reviews: in.[1mput: no such file\n"},
+      {{"\x9b"
+        "2J"},
+       "",
+       "sonavex-reviews: unknown command: .2J\n"},
+  };
+  for (const auto& c : cases) {
+    run(c.args, c.input);
+    EXPECT_EQ(err_.substr(0, c.message.size()), c.message);
+    EXPECT_EQ(err_.find_first_of("\x1b\x07"), std::string::npos) << err_;
+    EXPECT_EQ(err_.find("\xc2\x9b"), std::string::npos) << err_;
+  }
+}
+
+// Bad lines are said as they are found, the first 20 of them; the rest are counted.
+TEST_F(ReviewsToolTest, ImportShowsTheFirstBadLinesAndCountsTheRest) {
+  put({});
+  std::string input;
+  for (int i = 0; i < 25; ++i) input += "{\"title\":" + std::to_string(i) + "}\n";
+  input += review_json_line(review("new", "A")) + "\n" + std::string(70000, 'x') + "\n";
+  EXPECT_EQ(run({"import", "-"}, input), 1);
+  std::istringstream lines(err_);
+  std::vector<std::string> said;
+  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  ASSERT_EQ(said.size(), 21u) << err_;
+  EXPECT_EQ(said[0], "line 1: field \"title\" is not a string");
+  EXPECT_EQ(said[19], "line 20: field \"title\" is not a string");
+  EXPECT_EQ(said[20], "sonavex-reviews: 6 more lines not imported are not shown");
+  EXPECT_EQ(out_, "Imported 1 reviews; 26 lines not imported\n");
+  EXPECT_EQ(titles(), (std::vector<std::string>{"new"}));
 }
 
 TEST_F(ReviewsToolTest, CommandLinesItDoesNotUnderstand) {

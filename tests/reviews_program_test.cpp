@@ -102,7 +102,8 @@ class ReviewsProgramTest : public ::testing::Test {
 
 // Six doors append while the sysop deletes reviews from the front of the file, one command
 // after another. Afterwards every door's review is there once, whole and in its door's order,
-// exactly the reviews asked for are gone, and it is the same file the test held open all along.
+// exactly the reviews asked for are gone, and the file has its owner and mode; a reader that held
+// the file open from the start still reads it whole, as it was before the first delete.
 TEST_F(ReviewsProgramTest, DeletesWhileDoorsAppend) {
   ASSERT_FALSE(base_.empty());
   const fs::path bbs = dir();
@@ -110,10 +111,12 @@ TEST_F(ReviewsProgramTest, DeletesWhileDoorsAppend) {
   std::vector<AlbumReview> kept;  // what the front of the file must hold, in its order
   for (int i = 0; i < first_reviews; ++i) kept.push_back(append_review_content('I', 0, i));
   std::ofstream(bbs / "sonavex.dat", std::ios::binary) << encode_all(kept);
+  ASSERT_EQ(chmod((bbs / "sonavex.dat").c_str(), 0640), 0);
   const int held = open((bbs / "sonavex.dat").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   struct stat before {};
   ASSERT_EQ(fstat(held, &before), 0);
+  const std::vector<AlbumReview> first = kept;
 
   std::vector<Child> children;
   for (int id = 0; id < doors; ++id) {
@@ -167,13 +170,23 @@ TEST_F(ReviewsProgramTest, DeletesWhileDoorsAppend) {
   for (const auto& [writer, count] : next) EXPECT_EQ(count, reviews_each) << "door " << writer;
   EXPECT_GT(deleted, 25);
 
-  struct stat after {};
-  ASSERT_EQ(fstat(held, &after), 0);
   struct stat named {};
   ASSERT_EQ(stat((bbs / "sonavex.dat").c_str(), &named), 0);
-  EXPECT_EQ(named.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_size, static_cast<off_t>(data.size()));
+  EXPECT_EQ(named.st_mode & 07777, 0640u);
+  EXPECT_EQ(named.st_uid, before.st_uid);
+  EXPECT_EQ(named.st_gid, before.st_gid);
+  std::string old_data;
+  char buffer[65536];
+  for (ssize_t got; (got = read(held, buffer, sizeof buffer)) > 0;) old_data.append(buffer, got);
   close(held);
+  ASSERT_EQ(old_data.size() % review_record_size, 0u);
+  const std::vector<AlbumReview> old_records = decode_all(old_data);
+  ASSERT_GE(old_records.size(), first.size());
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), old_records.begin()));
+  for (std::size_t i = first.size(); i < old_records.size(); ++i) {
+    EXPECT_EQ(old_records[i].title.str()[0], 'W') << "record " << i << " of the old file";
+  }
+  EXPECT_EQ(fs::directory_entry(bbs / ".sonavex.dat.new").exists(), false);
   // Every delete is a line of the log, with the review's number and title.
   const std::string log = read_file(bbs / "sonavex.log");
   EXPECT_EQ(static_cast<int>(std::count(log.begin(), log.end(), '\n')), deleted);

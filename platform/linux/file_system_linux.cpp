@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,6 +92,40 @@ std::string last_reason;
 int failed(int code, int error) {
   last_reason = std::strerror(error);
   return code;
+}
+
+// Fails with code for the reason error met doing what, on a file the name did not say.
+int failed_to(int code, const std::string& what, int error) {
+  last_reason = "cannot " + what + ": " + std::strerror(error);
+  return code;
+}
+
+// The file a name leads to through symbolic links, and the name its replacement has beside it
+// while it is written: hidden, so that the door never takes it for a file of its own.
+struct ReplacementPaths {
+  std::string target;
+  std::string replacement;
+  std::string directory;
+};
+
+int replacement_paths(const std::string& path, ReplacementPaths* paths) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return failed(dos_access_denied, errno);
+  paths->target = real;
+  std::free(real);
+  const std::size_t slash = paths->target.rfind('/');
+  paths->directory = slash == 0 ? "/" : paths->target.substr(0, slash);
+  paths->replacement =
+      paths->target.substr(0, slash + 1) + "." + paths->target.substr(slash + 1) + ".new";
+  return dos_ok;
+}
+
+// Puts a rename or a new name in the directory on the disk.
+void sync_directory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  ::close(fd);
 }
 
 int dos_error(int error, const std::string& path) {
@@ -224,6 +259,103 @@ class LinuxFileSystem : public FileSystem {
 
   int close(int handle) override {
     return ::close(handle) == 0 || errno == EINTR ? dos_ok : failed(dos_disk_write_error, errno);
+  }
+
+  int same_file(int handle, std::string_view name, bool* same) override {
+    struct stat open_file {};
+    if (fstat(handle, &open_file) != 0) return failed(dos_access_denied, errno);
+    struct stat named {};
+    *same = stat(resolve(name).c_str(), &named) == 0 && named.st_dev == open_file.st_dev &&
+            named.st_ino == open_file.st_ino;
+    return dos_ok;
+  }
+
+  int create_replacement(int handle, std::string_view name, int* replacement) override {
+    struct stat original {};
+    if (fstat(handle, &original) != 0) return failed(dos_access_denied, errno);
+    if (original.st_nlink > 1) {
+      last_reason = "it has " + std::to_string(original.st_nlink) +
+                    " names (hard links), which a new file in its place would part";
+      return dos_access_denied;
+    }
+    ReplacementPaths paths;
+    if (const int error = replacement_paths(resolve(name), &paths); error != dos_ok) return error;
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(paths.replacement.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+      // Left by a replacement that was stopped: no other can be under way while the original's
+      // lock is held.
+      unlink(paths.replacement.c_str());
+      fd = ::open(paths.replacement.c_str(), flags, 0600);
+    }
+    if (fd < 0) {
+      const int error = errno;
+      return failed_to(dos_error(error, paths.replacement), "make " + paths.replacement, error);
+    }
+    // The owner first: a change of owner clears the set-id bits that the mode then puts back.
+    struct stat made {};
+    const bool owner_kept = fstat(fd, &made) == 0 &&
+                            ((made.st_uid == original.st_uid && made.st_gid == original.st_gid) ||
+                             fchown(fd, original.st_uid, original.st_gid) == 0);
+    if (!owner_kept || fchmod(fd, original.st_mode & 07777) != 0) {
+      const int error = errno;
+      ::close(fd);
+      unlink(paths.replacement.c_str());
+      if (owner_kept) return failed_to(dos_access_denied, "give its new file its mode", error);
+      failed_to(dos_access_denied,
+                "give its new file its owner (user " + std::to_string(original.st_uid) +
+                    ", group " + std::to_string(original.st_gid) + ")",
+                error);
+      last_reason += " (run as that user or as root)";
+      return dos_access_denied;
+    }
+    *replacement = fd;
+    return dos_ok;
+  }
+
+  int replace(int replacement, std::string_view name) override {
+    ReplacementPaths paths;
+    int error = replacement_paths(resolve(name), &paths);
+    if (error == dos_ok) error = sync(replacement);
+    if (error == dos_ok && rename(paths.replacement.c_str(), paths.target.c_str()) != 0) {
+      error = dos_error(errno, paths.target);
+    }
+    if (error != dos_ok) {
+      if (!paths.replacement.empty()) unlink(paths.replacement.c_str());
+      ::close(replacement);
+      return error;
+    }
+    sync_directory(paths.directory);
+    return close(replacement);
+  }
+
+  int discard_replacement(int replacement, std::string_view name) override {
+    ReplacementPaths paths;
+    if (replacement_paths(resolve(name), &paths) == dos_ok) unlink(paths.replacement.c_str());
+    return close(replacement);
+  }
+
+  int create_scratch(std::string_view name, int* handle) override {
+    const std::string path = resolve(name);
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    // A file of no name from the start where the file system can make one; elsewhere a name of
+    // its own, taken away at once.
+    int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      static int made = 0;
+      const std::string scratch = (slash == std::string::npos ? "" : directory) + ".sonavex-" +
+                                  std::to_string(getpid()) + "-" + std::to_string(++made) +
+                                  ".scratch";
+      fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) unlink(scratch.c_str());
+    }
+    if (fd < 0) {
+      const int error = errno;
+      return failed_to(dos_error(error, directory), "make a scratch file in " + directory, error);
+    }
+    *handle = fd;
+    return dos_ok;
   }
 
   int find(std::string_view name, std::uint8_t* attributes) override {

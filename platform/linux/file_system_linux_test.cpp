@@ -6,17 +6,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/linux/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
-#include "platform/linux/event_log.h"
-#include "platform/testing/test_machine.h"
 #include "platform/testing/memory_file_system.h"
+#include "platform/testing/test_machine.h"
 
 namespace sonavex {
 namespace {
@@ -97,6 +98,113 @@ TEST_F(LinuxFilesTest, TruncateCutsTheSameFileForEveryOpener) {
   DosFile reader = file_open("data.dat", FileMode::read_only);
   EXPECT_EQ(file_system().truncate(reader.handle(), 0), dos_access_denied);
   EXPECT_EQ(fs::file_size("data.dat"), 330u);
+}
+
+std::string read_all(DosFile& file) {
+  std::string data;
+  char buffer[4096];
+  file_seek(file, 0);
+  while (const std::size_t got = file_read(file, buffer, sizeof buffer)) data.append(buffer, got);
+  return data;
+}
+
+// A replacement takes the name in one step, with the file's owner, group and mode, and through a
+// symbolic link into another directory; a reader of the old file reads it as it was, and an
+// opener that locks with file_lock_named afterwards is moved to the new file. One left by a
+// replacement that was stopped is cleared.
+TEST_F(LinuxFilesTest, AReplacementTakesTheNameInOneStep) {
+  fs::create_directory("elsewhere");
+  write("elsewhere/data.dat", "old");
+  fs::create_symlink("elsewhere/data.dat", "data.dat");
+  ASSERT_EQ(chmod("elsewhere/data.dat", 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("elsewhere/data.dat", 65534, 65534), 0);
+  }
+  write("elsewhere/.data.dat.new", "left by a kill");
+  DosFile reader = file_open("DATA.DAT", FileMode::read_only);
+  DosFile appender = file_open("data.dat", FileMode::read_write);
+  DosFile original = file_open("data.dat", FileMode::read_write);
+  file_lock_named(original, "data.dat", FileMode::read_write);
+  DosFile replacement;
+  ASSERT_EQ(file_try_create_replacement(original, "data.dat", &replacement), dos_ok);
+  file_write_exact(replacement, "new", 3);
+  EXPECT_EQ(read_all(appender), "old");
+  file_replace(replacement, "data.dat");
+  EXPECT_FALSE(replacement.is_open());
+  file_unlock(original);
+
+  EXPECT_TRUE(fs::is_symlink("data.dat"));
+  EXPECT_FALSE(fs::exists("elsewhere/.data.dat.new"));
+  struct stat info {};
+  ASSERT_EQ(stat("data.dat", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(info.st_uid, root ? 65534u : geteuid());
+  EXPECT_EQ(info.st_gid, root ? 65534u : getegid());
+  EXPECT_EQ(read_all(reader), "old");
+  const int before = appender.handle();
+  file_lock_named(appender, "data.dat", FileMode::read_write);
+  EXPECT_EQ(read_all(appender), "new");
+  file_write_exact(appender, "er", 2);
+  file_unlock(appender);
+  EXPECT_NE(appender.handle(), before);
+  std::ifstream named("data.dat");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(named), {}), "newer");
+}
+
+// A file with a second name is not replaced (the names would part); a discarded replacement
+// leaves nothing; a scratch file has no name at all.
+TEST_F(LinuxFilesTest, HardLinksDiscardsAndScratchFiles) {
+  write("data.dat", "old");
+  fs::create_hard_link("data.dat", "other.dat");
+  DosFile original = file_open("data.dat", FileMode::read_write);
+  DosFile replacement;
+  EXPECT_EQ(file_try_create_replacement(original, "data.dat", &replacement), dos_access_denied);
+  EXPECT_EQ(file_failure_detail(dos_access_denied),
+            "data.dat: it has 2 names (hard links), which a new file in its place would part");
+  fs::remove("other.dat");
+  ASSERT_EQ(file_try_create_replacement(original, "data.dat", &replacement), dos_ok);
+  file_write_exact(replacement, "new", 3);
+  file_discard_replacement(replacement, "data.dat");
+  DosFile scratch;
+  ASSERT_EQ(file_try_create_scratch("data.dat", &scratch), dos_ok);
+  file_write_exact(scratch, "staged", 6);
+  EXPECT_EQ(read_all(scratch), "staged");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"data.dat"});
+  EXPECT_EQ(read_all(original), "old");
+}
+
+// Run as another user than the file's owner, the tool cannot give a new file that owner: the
+// replacement is refused with the reason, and nothing is left in the directory. Needs root to
+// become another user.
+TEST_F(LinuxFilesTest, AnOwnerThatCannotBeKeptRefusesTheReplacement) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  write("data.dat", "old");
+  ASSERT_EQ(chmod(".", 0777), 0);
+  ASSERT_EQ(chmod("data.dat", 0666), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
+    DosFile original;
+    if (file_try_open("data.dat", FileMode::read_write, &original) != dos_ok) _exit(3);
+    DosFile replacement;
+    if (file_try_create_replacement(original, "data.dat", &replacement) != dos_access_denied) {
+      _exit(4);
+    }
+    const std::string expected =
+        "data.dat: cannot give its new file its owner (user 0, group 0): Operation not "
+        "permitted (run as that user or as root)";
+    _exit(file_failure_detail(dos_access_denied) == expected ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"data.dat"});
 }
 
 TEST_F(LinuxFilesTest, FindGivesDosAttributes) {

@@ -31,6 +31,11 @@ class NoFileSystem : public FileSystem {
   int unlock(int) override { return dos_path_not_found; }
   int sync(int) override { return dos_path_not_found; }
   int close(int) override { return dos_path_not_found; }
+  int same_file(int, std::string_view, bool*) override { return dos_path_not_found; }
+  int create_replacement(int, std::string_view, int*) override { return dos_path_not_found; }
+  int replace(int, std::string_view) override { return dos_path_not_found; }
+  int discard_replacement(int, std::string_view) override { return dos_path_not_found; }
+  int create_scratch(std::string_view, int*) override { return dos_path_not_found; }
   int find(std::string_view, std::uint8_t*) override { return dos_path_not_found; }
   std::string host_path(std::string_view) override { return {}; }
 };
@@ -172,6 +177,21 @@ void file_truncate(DosFile& file, std::uint64_t size) {
 void file_lock(DosFile& file) {
   check(file_system().lock(file.handle()), file);
 }
+void file_lock_named(DosFile& file, std::string_view name, FileMode mode) {
+  // A replacement is rare: a name that changes its file at every look is a file system whose
+  // files cannot be told apart, and the file at hand is the best there is.
+  constexpr int most_openings = 100;
+  for (int opened = 0;; ++opened) {
+    file_lock(file);
+    bool same = false;
+    check(file_system().same_file(file.handle(), name, &same), file);
+    if (same || opened == most_openings) return;
+    // Another program put a new file in its place while this one waited for the lock: what it
+    // wrote now would be lost with the old file.
+    file = file_open(name, mode);
+  }
+}
+
 void file_unlock(DosFile& file) {
   check(file_system().unlock(file.handle()), file);
 }
@@ -187,6 +207,36 @@ void file_close(DosFile& file) {
   if (noted(file_system().close(handle), name) != dos_ok) {
     program_runtime_error(state.failure.code);
   }
+}
+
+int file_try_create_replacement(DosFile& original, std::string_view name, DosFile* replacement) {
+  int handle = -1;
+  const int error =
+      opened(file_system().create_replacement(original.handle(), name, &handle), name, handle);
+  if (error == dos_ok) *replacement = DosFile(handle);
+  return error;
+}
+
+void file_replace(DosFile& replacement, std::string_view name) {
+  const int handle = replacement.release();
+  state.names.erase(handle);
+  if (noted(file_system().replace(handle, name), name) != dos_ok) {
+    program_runtime_error(state.failure.code);
+  }
+}
+
+void file_discard_replacement(DosFile& replacement, std::string_view name) {
+  if (!replacement.is_open()) return;
+  const int handle = replacement.release();
+  state.names.erase(handle);
+  file_system().discard_replacement(handle, name);
+}
+
+int file_try_create_scratch(std::string_view name, DosFile* scratch) {
+  int handle = -1;
+  const int error = opened(file_system().create_scratch(name, &handle), name, handle);
+  if (error == dos_ok) *scratch = DosFile(handle);
+  return error;
 }
 
 int file_find(std::string_view name, std::uint8_t* attributes) {

@@ -54,6 +54,26 @@ class FileSystem {
   // Puts written data on the disk before it returns.
   virtual int sync(int handle) = 0;
   virtual int close(int handle) = 0;
+  // Gives in *same whether the open file is the one name leads to now: false once another file
+  // has taken the name (replace) or the name is gone.
+  virtual int same_file(int handle, std::string_view name, bool* same) = 0;
+  // Creates, empty and open for reading and writing, the file that is to take the place of the
+  // open file of name: in the directory of the file name leads to (through symbolic links), under
+  // a name of its own, with the owner, group and mode of the open file. Replacements of one file
+  // never overlap, since their caller holds its lock: a replacement found there was left by a
+  // program stopped half-way, and is removed first. dos_access_denied when the directory takes no
+  // new file, when the owner or mode cannot be given to it, or when the file has other names
+  // (hard links), which a new file in its place would part from it.
+  virtual int create_replacement(int handle, std::string_view name, int* replacement) = 0;
+  // Puts the written replacement on the disk and in the place of name's file in one step, and
+  // closes it: from then on name opens the replacement, while whoever holds the old file open
+  // goes on with the old one. On a failure the replacement is removed and name is unchanged.
+  virtual int replace(int replacement, std::string_view name) = 0;
+  // Removes a replacement that is not to take the place of name's file, and closes it.
+  virtual int discard_replacement(int replacement, std::string_view name) = 0;
+  // A file of no name in the directory of name's file, open for reading and writing; it is gone
+  // when it is closed or the program ends, however it ends.
+  virtual int create_scratch(std::string_view name, int* handle) = 0;
   // Looks the name up; gives the entry's attributes (dos_file_not_found when there is none).
   virtual int find(std::string_view name, std::uint8_t* attributes) = 0;
   // Gives the host path the name resolves to ("" when it cannot be resolved).
@@ -109,9 +129,32 @@ std::uint64_t file_size(DosFile& file);
 // Cuts the open file to size bytes in place (the same file, so other openers keep it).
 void file_truncate(DosFile& file, std::uint64_t size);
 void file_lock(DosFile& file);
+// Locks the open file of name as file_lock does, and makes sure the file locked is still the one
+// name leads to: when another program has put a new file in its place meanwhile (file_replace,
+// which it does holding this lock), name is opened again in mode and the new file locked
+// instead. Failures end the program with their run-time error code.
+void file_lock_named(DosFile& file, std::string_view name, FileMode mode);
 void file_unlock(DosFile& file);
 void file_sync(DosFile& file);
 void file_close(DosFile& file);
+
+// Replacing a whole file in one step, while other programs use it. The replacer holds the
+// original's lock (file_lock_named) from before it reads the original until file_replace has put
+// the replacement in its place; programs that change the file lock it with file_lock_named, so
+// none of them changes the original once it is read. Stopped at any moment, the name leads either
+// to the original, untouched, or to the whole replacement; a replacement left behind is removed
+// by the next one.
+//
+// Creates the replacement of name's open file original (FileSystem::create_replacement). Gives
+// the error; file_failure_detail names the file and the reason.
+int file_try_create_replacement(DosFile& original, std::string_view name, DosFile* replacement);
+// Puts the replacement in the place of name's file; the replacement is closed. Failures end the
+// program with their run-time error code, name unchanged.
+void file_replace(DosFile& replacement, std::string_view name);
+// Removes and closes a replacement that is not to be used.
+void file_discard_replacement(DosFile& replacement, std::string_view name);
+// A file of no name beside name's file (FileSystem::create_scratch); gives the error.
+int file_try_create_scratch(std::string_view name, DosFile* scratch);
 // The entry's attributes, or a DosError code when it is not found.
 int file_find(std::string_view name, std::uint8_t* attributes);
 

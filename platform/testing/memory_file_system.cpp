@@ -23,7 +23,17 @@ bool MemoryFileSystem::parent_missing(const std::string& key) const {
 }
 
 void MemoryFileSystem::put(std::string_view name, std::string_view data, std::uint8_t attributes) {
-  files_[key_of(name)] = Entry{std::string(data), attributes};
+  // A file put over one of the same name is the same file with other contents.
+  Entry& entry = files_[key_of(name)];
+  if (entry.identity == 0) entry.identity = next_identity_++;
+  entry.data = std::string(data);
+  entry.attributes = attributes;
+}
+
+std::string MemoryFileSystem::replacement_key(const std::string& key) {
+  const std::size_t slash = key.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return key.substr(0, base) + "." + key.substr(base) + ".NEW";
 }
 
 void MemoryFileSystem::make_directory(std::string_view name) {
@@ -56,6 +66,8 @@ void MemoryFileSystem::clear() {
   open_.clear();
   space_left_ = -1;
   handle_limit_ = -1;
+  refuse_new_files_ = false;
+  replacements_ = 0;
 }
 
 int MemoryFileSystem::new_handle(const std::string& key, FileMode mode, int* handle) {
@@ -63,7 +75,8 @@ int MemoryFileSystem::new_handle(const std::string& key, FileMode mode, int* han
     return dos_too_many_open_files;
   }
   *handle = next_handle_++;
-  open_[*handle] = Open{key, mode, 0};
+  auto file = files_.find(key);
+  open_[*handle] = Open{key, mode, 0, file == files_.end() ? 0 : file->second.identity};
   return dos_ok;
 }
 
@@ -87,8 +100,12 @@ int MemoryFileSystem::create(std::string_view name, int* handle) {
   if (it != files_.end() && (it->second.attributes & attr_read_only) != 0) {
     return dos_access_denied;
   }
+  if (it == files_.end()) files_[key] = Entry{{}, attr_archive, next_identity_++};
   int error = new_handle(key, FileMode::read_write, handle);
-  if (error == dos_ok) files_[key] = Entry{};
+  if (error == dos_ok) {
+    files_[key].data.clear();
+    files_[key].attributes = attr_archive;
+  }
   return error;
 }
 
@@ -169,7 +186,61 @@ int MemoryFileSystem::sync(int handle) {
 }
 
 int MemoryFileSystem::close(int handle) {
-  return open_.erase(handle) != 0 ? dos_ok : dos_access_denied;
+  auto it = open_.find(handle);
+  if (it == open_.end()) return dos_access_denied;
+  // A scratch file has no name to keep it.
+  if (it->second.key.rfind("<scratch ", 0) == 0) files_.erase(it->second.key);
+  open_.erase(it);
+  return dos_ok;
+}
+
+int MemoryFileSystem::same_file(int handle, std::string_view name, bool* same) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return dos_access_denied;
+  auto file = files_.find(key_of(name));
+  *same = file != files_.end() && file->second.identity == it->second.identity;
+  return dos_ok;
+}
+
+int MemoryFileSystem::create_replacement(int handle, std::string_view name, int* replacement) {
+  auto it = open_.find(handle);
+  auto file = files_.find(key_of(name));
+  if (it == open_.end() || file == files_.end()) return dos_access_denied;
+  if (refuse_new_files_) return dos_access_denied;
+  const std::string key = replacement_key(file->first);
+  files_[key] = Entry{{}, file->second.attributes, next_identity_++};
+  return new_handle(key, FileMode::read_write, replacement);
+}
+
+int MemoryFileSystem::replace(int replacement, std::string_view name) {
+  auto it = open_.find(replacement);
+  if (it == open_.end()) return dos_access_denied;
+  auto made = files_.find(it->second.key);
+  if (made == files_.end()) return dos_access_denied;
+  // The readers of the old file read the new one from here on: unlike Linux, the files in memory
+  // keep no contents for a name that has gone.
+  files_[key_of(name)] = made->second;
+  files_.erase(made);
+  open_.erase(it);
+  ++replacements_;
+  return dos_ok;
+}
+
+int MemoryFileSystem::discard_replacement(int replacement, std::string_view) {
+  auto it = open_.find(replacement);
+  if (it == open_.end()) return dos_access_denied;
+  files_.erase(it->second.key);
+  open_.erase(it);
+  return dos_ok;
+}
+
+int MemoryFileSystem::create_scratch(std::string_view, int* handle) {
+  if (refuse_new_files_) return dos_access_denied;
+  const std::string key = "<scratch " + std::to_string(++scratches_) + ">";
+  files_[key] = Entry{{}, attr_archive, next_identity_++};
+  const int error = new_handle(key, FileMode::read_write, handle);
+  if (error != dos_ok) files_.erase(key);
+  return error;
 }
 
 int MemoryFileSystem::find(std::string_view name, std::uint8_t* attributes) {

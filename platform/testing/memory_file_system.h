@@ -16,6 +16,7 @@ class MemoryFileSystem : public FileSystem {
   struct Entry {
     std::string data;
     std::uint8_t attributes = attr_archive;
+    std::uint64_t identity = 0;  // which file it is: a replacement is another file of the name
   };
 
   // Puts a file (replacing one of that name); gives its name as stored.
@@ -31,6 +32,10 @@ class MemoryFileSystem : public FileSystem {
   // Opening fails with "no free handle" once this many files are open; -1 never.
   void set_handle_limit(int open_files) { handle_limit_ = open_files; }
   int open_count() const { return static_cast<int>(open_.size()); }
+  // Makes every replacement and scratch file fail as in a directory that takes no new file.
+  void refuse_new_files(bool refuse) { refuse_new_files_ = refuse; }
+  // The replacements put in place so far.
+  int replacements() const { return replacements_; }
   void clear();
 
   int open(std::string_view name, FileMode mode, int* handle) override;
@@ -46,6 +51,11 @@ class MemoryFileSystem : public FileSystem {
   int unlock(int handle) override;
   int sync(int handle) override;
   int close(int handle) override;
+  int same_file(int handle, std::string_view name, bool* same) override;
+  int create_replacement(int handle, std::string_view name, int* replacement) override;
+  int replace(int replacement, std::string_view name) override;
+  int discard_replacement(int replacement, std::string_view name) override;
+  int create_scratch(std::string_view name, int* handle) override;
   int find(std::string_view name, std::uint8_t* attributes) override;
   std::string host_path(std::string_view name) override;
 
@@ -54,8 +64,11 @@ class MemoryFileSystem : public FileSystem {
     std::string key;
     FileMode mode = FileMode::read_only;
     std::uint64_t position = 0;
+    std::uint64_t identity = 0;
   };
   static std::string key_of(std::string_view name);
+  // The name a replacement of the file of key has while it is written.
+  static std::string replacement_key(const std::string& key);
   bool parent_missing(const std::string& key) const;
   int new_handle(const std::string& key, FileMode mode, int* handle);
 
@@ -65,6 +78,10 @@ class MemoryFileSystem : public FileSystem {
   int next_handle_ = 5;
   long space_left_ = -1;
   int handle_limit_ = -1;
+  bool refuse_new_files_ = false;
+  int replacements_ = 0;
+  std::uint64_t next_identity_ = 1;
+  int scratches_ = 0;
 };
 
 }  // namespace sonavex

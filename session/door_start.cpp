@@ -342,6 +342,13 @@ void door_start(std::string_view config_file_name) {
     door_log_end_reason(DoorEndReason::help);
     program_end(0);
   }
+  // Without its configuration the door knows neither the BBS that started it nor the caller's
+  // line. A local session on the defaults would hand a BBS's caller on a pseudo-terminal, which
+  // the door cannot tell from the sysop's own terminal, the sysop's keys and a shell.
+  if (config_file_missing()) {
+    door_log_end_reason(DoorEndReason::setup_error, "no configuration file");
+    program_end(0);
+  }
   if (bbs_type_is_local(door_info.bbs_type)) require_local_terminal();
   door_set_session_start(clock_time_of_day());
   state.timed = true;

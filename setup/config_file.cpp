@@ -31,6 +31,7 @@ struct ConfigState {
   // False while read_configuration applies the file and the command line: a setting read so far
   // may still change.
   bool complete = true;
+  bool missing = false;  // the last read found no file
 };
 
 ConfigState state;
@@ -176,6 +177,7 @@ void read_configuration(std::string_view file_name) {
   TextFile text;
   const int open_error = text_try_open(file_name, &text);
   const bool missing = open_error != dos_ok;
+  state.missing = missing;
   if (!missing) {
     std::string line;
     for (int number = 1; !text_eof(text); ++number) {
@@ -205,6 +207,10 @@ std::string setup_file_failure(std::string_view name, int error) {
   std::string detail = file_full_path(name);
   if (!reason.empty()) detail += ": " + reason;
   return detail;
+}
+
+bool config_file_missing() {
+  return state.missing;
 }
 
 void report_setup_error(std::string_view message, std::string_view detail) {

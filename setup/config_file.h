@@ -24,6 +24,8 @@ std::string setup_file_failure(std::string_view name, int error);
 // change). nullptr: none (the default).
 using SetupReportHook = void (*)(bool configuration_read);
 void config_set_report_hook(SetupReportHook hook);
+// True when the last read_configuration found no file to read (it went on with the defaults).
+bool config_file_missing();
 
 // Word n (1-3) of a configuration line, upper-cased, at most 80 characters; "" when missing.
 std::string config_word(std::string_view line, int n);

@@ -212,8 +212,8 @@ TEST_F(ConfigFileTest, InvalidParameterEndsTheProgram) {
   }
 }
 
-// The door goes on with the defaults once the sysop has been told; the command line still
-// counts.
+// The reader goes on with the defaults once the sysop has been told (the door's start-up then
+// ends, knowing no BBS); the command line still counts.
 TEST_F(ConfigFileTest, MissingFileIsReportedAndTheDefaultsStay) {
   program_set_params({"/M", "/N3"});
   door_info.quiet_local = true;
@@ -225,6 +225,7 @@ TEST_F(ConfigFileTest, MissingFileIsReportedAndTheDefaultsStay) {
             std::vector<std::string>{"ERROR: Configuration file, sonx.ctl, is missing!"});
   EXPECT_EQ(bells(), 4);
   EXPECT_EQ(machine.now_ms(), 2000);
+  EXPECT_TRUE(config_file_missing());
   EXPECT_FALSE(door_info.quiet_local);
   EXPECT_EQ(door_info.bbs_type, bbs_maint);
   EXPECT_EQ(door_info.node_number, 3);

@@ -8,7 +8,8 @@
 # - invalid: an invalid line in sonx.ctl, standard I/O on /dev/null.
 # - log: a LOGFILE that cannot be opened, standard I/O on /dev/null (the caller's line, which
 #   ends the session at once as a hang-up).
-# - missing: no sonx.ctl, standard I/O on the terminal: the message, then the local logon.
+# - missing: no sonx.ctl, standard I/O on the terminal: the message, then the door ends (it
+#   gives no local session on a terminal it cannot tell from a BBS's).
 # Usage: door_setup_screen_test.sh path/to/sonavex
 set -u
 door=$1
@@ -79,10 +80,9 @@ grep -qF "Sonavex: cannot open the log nodir/door.log: No such file or directory
 start_run missing terminal
 wait_for "ERROR: Configuration file, sonx.ctl, is missing!" ||
   fail "the missing sonx.ctl is not on the terminal"
-wait_for "Local Logon" || fail "no local logon after the message"
-wait_until [ -s "$work/missing/pid" ] || fail "no pid of the door"
-kill -TERM "$(cat "$work/missing/pid")"
+running || fail "the missing sonx.ctl shown only after the door had ended"
 wait_until [ -s "$work/missing/rc" ] || fail "the door did not end"
+shows "Local Logon" && fail "a local logon without sonx.ctl"
 [ "$(cat "$work/missing/rc")" = 0 ] || fail "the door ended with code $(cat "$work/missing/rc")"
 grep -qxF "ERROR: Configuration file, sonx.ctl, is missing!" "$work/missing/err" ||
   fail "not on standard error: $(cat "$work/missing/err")"

@@ -169,7 +169,7 @@ TEST(SetupMessages, StayOffTheCallersPseudoTerminal) {
 
 // A local session is the person at its terminal: when the terminal goes (its window closed, the
 // ssh connection dropped) or the door is sent SIGHUP, the session ends within a second, also at
-// the local logon's question (after a missing sonx.ctl too), and the log names that end.
+// the local logon's question, and the log names that end.
 TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
   struct Case {
     const char* name;
@@ -183,7 +183,6 @@ TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
       {"BBSTYPE SYSOP", dos_lines({"BBSTYPE SYSOP"}), {}, false, ""},
       {"DOOR.SYS COM0:", dos_lines({"BBSTYPE DOORSYS"}), {}, true, ""},
       {"/L at the name question", dos_lines({"BBSTYPE DOORSYS"}), {"/L"}, false, nullptr},
-      {"no sonx.ctl, at the name question", "", {}, false, nullptr},
   };
   for (const Case& c : cases) {
     for (const bool close_terminal : {true, false}) {
@@ -223,25 +222,31 @@ TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
 }
 
 // A socket door that falls back to a local session (a misspelt BBSTYPE, a tab where the space
-// belongs, a BBS that starts it outside its directory) has nobody at a terminal: it says so and
-// ends at once as a setup error does, instead of holding the node until the time is up. The log
-// names the line it did not know.
+// belongs) has nobody at a terminal: it says so and ends at once as a setup error does, instead
+// of holding the node until the time is up. The log names the line it did not know. Started
+// outside its directory (no sonx.ctl) it ends after saying so, before any session.
 TEST(LocalSession, WithoutATerminalEndsAsASetupError) {
   struct Case {
     const char* name;
     const char* ctl;  // nullptr: no sonx.ctl
     const char* logged;
+    const char* told;  // a line on standard error, also in the log
+    const char* end;
   };
+  const char* no_terminal =
+      "ERROR: A local session needs a terminal, and the door has none (BBS type Local)\n";
+  const char* local_end = "a local session without a terminal";
   const Case cases[] = {
       {"misspelt keyword", "BBSTYP DOOR32",
-       "sonavex: sonx.ctl line 1: unknown keyword BBSTYP; the line is ignored\n"},
+       "sonavex: sonx.ctl line 1: unknown keyword BBSTYP; the line is ignored\n", no_terminal,
+       local_end},
       {"tab for the space", "BBSTYPE\tDOOR32",
        "sonavex: sonx.ctl line 1: BBSTYPE is followed by a tab, not a space; the line is "
-       "ignored\n"},
-      {"no sonx.ctl", nullptr, "sonavex: ERROR: Configuration file, sonx.ctl, is missing! ("},
+       "ignored\n",
+       no_terminal, local_end},
+      {"no sonx.ctl", nullptr, "sonavex: ERROR: Configuration file, sonx.ctl, is missing! (",
+       "ERROR: Configuration file, sonx.ctl, is missing!\n", "no configuration file"},
   };
-  const std::string told =
-      "ERROR: A local session needs a terminal, and the door has none (BBS type Local)\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DoorDirectory dir;
@@ -251,16 +256,38 @@ TEST(LocalSession, WithoutATerminalEndsAsASetupError) {
     visit.start(dir);
     EXPECT_TRUE(visit.caller.wait_for_close()) << "the door keeps the node";
     EXPECT_EQ(visit.door->wait_exit(), 0);
-    EXPECT_TRUE(contains(visit.door->stderr_text(), told)) << visit.door->stderr_text();
+    EXPECT_TRUE(contains(visit.door->stderr_text(), c.told)) << visit.door->stderr_text();
     EXPECT_EQ(visit.caller.received(), "") << "the caller's line was written";
     const std::string log = read_file(dir.file("sonavex.log"));
     EXPECT_TRUE(contains(log, c.logged)) << log;
-    EXPECT_TRUE(contains(log, "sonavex: " + told)) << log;
-    EXPECT_TRUE(contains(log,
-                         "sonavex: end: setup error (a local session without a terminal); 0 "
-                         "minutes used; exit code 0\n"))
+    const std::string told(c.told);
+    EXPECT_TRUE(contains(log, "sonavex: " + told.substr(0, told.size() - 1))) << log;
+    EXPECT_TRUE(contains(log, "sonavex: end: setup error (" + std::string(c.end) +
+                                  "); 0 minutes used; exit code 0\n"))
         << log;
   }
+}
+
+// Without sonx.ctl the door does not know which BBS started it: even at a terminal, which may be
+// a BBS's pseudo-terminal and the caller's, it gives no local session (the sysop keys and their
+// shell) but ends once the message has been shown.
+TEST(LocalSession, NoneWithoutTheConfiguration) {
+  DoorDirectory dir;
+  DoorLaunch launch;
+  launch.on_pty = true;
+  launch.env = {"TERM=xterm-256color"};
+  DoorProcess door(dir, launch);
+  CallerEnd terminal;
+  terminal.attach(door.take_pty_master());
+  EXPECT_TRUE(terminal.wait_for_screen("ERROR: Configuration file, sonx.ctl, is missing!"))
+      << terminal.screen().text();
+  EXPECT_EQ(door.wait_exit(), 0);
+  EXPECT_FALSE(contains(terminal.screen().text(), "Please enter your name"))
+      << terminal.screen().text();
+  const std::string log = read_file(dir.file("sonavex.log"));
+  EXPECT_TRUE(contains(
+      log, "sonavex: end: setup error (no configuration file); 0 minutes used; exit code 0\n"))
+      << log;
 }
 
 // A sysop with a modem at the console: standard I/O is the sysop's terminal and the caller is on

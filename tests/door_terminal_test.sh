@@ -84,7 +84,7 @@ expect_clean_end() {
   [ "$(tm display-message -p -t "$run" '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
 }
 
-# First run: the sysop's session, a paste, Alt-H, the arrows, Q.
+# First run: the sysop's session, a paste, Alt-H, the arrows, Ctrl-C, Q.
 start_run local
 log_on_to_menu paste
 wait_until bottom_shows "ORVEL VARKO" || fail "the caller's name on the bottom row"
@@ -113,6 +113,12 @@ wait_until minutes_are 121 || fail "the up arrow did not add two minutes: $(bott
 tm send-keys -t "$run" Down Down
 wait_until minutes_are 117 || fail "two down arrows did not take four minutes: $(bottom_row)"
 shows "Please Type a command letter" || fail "the arrows changed the menu"
+
+# Ctrl-C is a key at the door's own terminal, not a way out: the menu stays.
+tm send-keys -t "$run" C-c
+sleep 0.3
+[ ! -e "$work/local.rc" ] || fail "Ctrl-C ended the local session"
+shows "Please Type a command letter" || fail "Ctrl-C left the menu"
 
 tm send-keys -t "$run" q
 wait_for "Run-Out Groove" || fail "the closing screen did not appear"

@@ -63,6 +63,35 @@ for case in "$work/elsewhere|/P$work/bbs/Node3" "$work/elsewhere|/P$work/bbs/Nod
   fi
 done
 
+# A door directory without the door: sonavex-run takes the one on the PATH, and with none there
+# says where it looked instead of a shell's "not found".
+mkdir -p "$work/nodoor" "$work/onpath"
+cp "$top/contrib/sonavex-run" "$work/nodoor/"
+crlf "BBSTYPE DOOR32" >"$work/nodoor/sonx.ctl"
+crlf 0 -1 115200 "Test BBS" 12 "Jane Doe" JD 100 60 1 3 >"$work/nodoor/DOOR32.SYS"
+ln -s "$door" "$work/onpath/sonavex"
+(cd "$work" && PATH="$work/onpath:$PATH" timeout 60 setsid -w "$work/nodoor/sonavex-run" /N1 \
+  </dev/null >/dev/null 2>"$work/err")
+expect_session "sonavex-run with the door on the PATH"
+(cd "$work" && PATH=/usr/bin:/bin "$work/nodoor/sonavex-run" /N1 </dev/null >/dev/null 2>"$work/err")
+code=$?
+if [ "$code" != 1 ] || ! grep -q "sonavex-run: no sonavex in $work/nodoor and none on the PATH" \
+  "$work/err"; then
+  echo "FAIL (sonavex-run without a door): code $code, standard error was:"
+  cat "$work/err"
+  failures=$((failures + 1))
+fi
+
+# docs/bbs.md's check of the door directory's permissions makes no data file (one that exists,
+# however empty, never gets the first review) and says a writable directory is writable.
+check=$(grep -F "sudo -u wwiv sh -c 'cd /srv/sonavex && test -w" "$top/docs/bbs.md" |
+  sed -e "s/^ *sudo -u wwiv sh -c '//" -e "s/'\$//" -e "s#/srv/sonavex#$work/perm#")
+mkdir "$work/perm"
+if [ -z "$check" ] || [ "$(sh -c "$check")" != writable ] || [ -e "$work/perm/sonavex.dat" ]; then
+  echo "FAIL (docs/bbs.md's permission check): '$check' made a data file or did not answer"
+  failures=$((failures + 1))
+fi
+
 # The recipes of docs/bbs.md and contrib/: each BBS's sonx.ctl lines ("|" between lines) and its
 # drop file as that BBS was seen to write it, through sonavex-run. Synchronet's socket mode hands
 # descriptor 5 (here /dev/null, which hangs up at once like a closed socket).

@@ -48,6 +48,10 @@ class MemoryFileSystem : public FileSystem {
   int close(int handle) override;
   int find(std::string_view name, std::uint8_t* attributes) override;
   std::string host_path(std::string_view name) override;
+  // A handle open on from follows the file to its new name; one open on the replaced file then
+  // sees the new one (on Linux it keeps the old).
+  int rename(std::string_view from, std::string_view to) override;
+  int erase(std::string_view name) override;
 
  private:
   struct Open {

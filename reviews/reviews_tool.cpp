@@ -11,6 +11,7 @@
 #include "reviews/review_json.h"
 #include "reviews/review_store.h"
 #include "reviews/review_text.h"
+#include "reviews/review_web.h"
 
 namespace sonavex {
 namespace {
@@ -30,6 +31,10 @@ constexpr std::string_view usage_text =
     "  export --csv        the same as CSV with a header line\n"
     "  import FILE         appends the reviews of an export (either format; - reads\n"
     "                      standard input)\n"
+    "  web DIR             the web page of every review (index.html) and the feeds\n"
+    "                      reviews.json and reviews.atom, written into DIR\n"
+    "  web --snippet FILE  the same list as an HTML fragment for another page (with\n"
+    "                      DIR too: both); --url URL: where DIR is served, for the feed\n"
     "  --help              this text\n"
     "\n"
     "Reviews are numbered from 1 in the order of the file, as list shows them.\n";
@@ -38,6 +43,7 @@ struct Tool {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+  std::string_view board;
 
   int fail(const std::string& message) {
     err << "sonavex-reviews: " << message << '\n';
@@ -187,6 +193,25 @@ int export_command(Tool& tool, const std::vector<std::string>& args) {
   return exit_done;
 }
 
+int web_command(Tool& tool, const std::vector<std::string>& args) {
+  ReviewWebRequest request;
+  std::string error;
+  if (!review_web_parse(args, &request, &error)) return tool.usage(error);
+  DosFile file;
+  if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
+  std::vector<AlbumReview> reviews = review_store_read_all(file);
+  file_close(file);
+  const ReviewSite site =
+      review_site_make(std::string(tool.board), review_web_now(), request.url, std::move(reviews));
+  std::vector<std::string> written;
+  if (!review_web_write(request, site, &written, &error)) return tool.fail(error);
+  tool.out << "Wrote " << site.reviews.size()
+           << (site.reviews.size() == 1 ? " review" : " reviews");
+  for (std::size_t i = 0; i < written.size(); ++i) tool.out << (i ? ", " : ": ") << written[i];
+  tool.out << '\n';
+  return exit_done;
+}
+
 // The bytes of the file to import; false, after saying why, when it cannot be read.
 bool read_import(Tool& tool, const std::string& name, std::string* text) {
   if (name == "-") {
@@ -231,8 +256,8 @@ int import_command(Tool& tool, const std::vector<std::string>& args) {
 }  // namespace
 
 int reviews_run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                std::ostream& err) {
-  Tool tool{in, out, err};
+                std::ostream& err, std::string_view board) {
+  Tool tool{in, out, err, board};
   if (args.empty()) {
     err << usage_text;
     return exit_usage;
@@ -249,6 +274,7 @@ int reviews_run(const std::vector<std::string>& args, std::istream& in, std::ost
   if (command == "delete") return delete_command(tool, args);
   if (command == "export") return export_command(tool, args);
   if (command == "import") return import_command(tool, args);
+  if (command == "web") return web_command(tool, args);
   return tool.usage("unknown command: " + command);
 }
 

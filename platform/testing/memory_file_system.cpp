@@ -41,6 +41,12 @@ bool MemoryFileSystem::has(std::string_view name) const {
   return files_.count(key_of(name)) != 0;
 }
 
+std::vector<std::string> MemoryFileSystem::names() const {
+  std::vector<std::string> names;
+  for (const auto& [key, entry] : files_) names.push_back(key);
+  return names;
+}
+
 void MemoryFileSystem::remove(std::string_view name) {
   files_.erase(key_of(name));
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc/dos_file.h"
 
@@ -24,6 +25,8 @@ class MemoryFileSystem : public FileSystem {
   // The file's bytes; "" when there is none.
   std::string get(std::string_view name) const;
   bool has(std::string_view name) const;
+  // The names of every file, as stored (upper case, "/" between directories), in order.
+  std::vector<std::string> names() const;
   void remove(std::string_view name);
   void set_attributes(std::string_view name, std::uint8_t attributes);
   // Writes fail (as on a full disk) once this many more bytes have been written; -1 never.

@@ -10,13 +10,15 @@ ReviewSite review_site_make(std::string board, std::int64_t generated, std::stri
                             std::vector<AlbumReview> reviews) {
   ReviewSite site{std::move(board), generated, std::move(url), std::move(reviews), {}};
   site.ids.reserve(site.reviews.size());
-  // Equal reviews are counted in the order of the file.
+  // Equal reviews are counted in the order of the file, by the id the first of them gets.
   std::unordered_map<std::string, std::uint64_t> seen;
   seen.reserve(site.reviews.size());
   for (const AlbumReview& review : site.reviews) {
-    std::string content = review_digest_content(review);
-    const std::uint64_t occurrence = ++seen[content];
-    site.ids.push_back(review_digest_id(content, occurrence));
+    const std::string content = review_digest_content(review);
+    std::string id = review_digest_id(content, 1);
+    const std::uint64_t occurrence = ++seen[id];
+    if (occurrence > 1) id = review_digest_id(content, occurrence);
+    site.ids.push_back(std::move(id));
   }
   return site;
 }

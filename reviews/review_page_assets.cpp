@@ -17,7 +17,7 @@ const std::string_view review_page_list_style = R"css(
 .sx-shown:empty{display:none}
 .sonavex [hidden]{display:none}
 .sx-list{list-style:none;margin:0;padding:0;display:grid;gap:1rem;grid-template-columns:repeat(auto-fill,minmax(min(100%,20rem),1fr))}
-.sx-review{display:flex;flex-direction:column;padding:.9rem 1rem;border:1px solid var(--sx-line,#8886);border-radius:.6rem;background:var(--sx-card,transparent)}
+.sx-review{display:flex;flex-direction:column;content-visibility:auto;contain-intrinsic-size:auto 15rem;padding:.9rem 1rem;border:1px solid var(--sx-line,#8886);border-radius:.6rem;background:var(--sx-card,transparent)}
 .sx-title{font-size:1.15rem;line-height:1.3;margin:0}
 .sx-artist{margin:.1rem 0 .5rem;font-weight:600;opacity:.85}
 .sx-facts{display:flex;flex-wrap:wrap;gap:.25rem 1rem;margin:0 0 .6rem;font-size:.875rem}

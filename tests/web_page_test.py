@@ -33,10 +33,11 @@ WRITTEN = 1798232651  # 2026-12-25T21:04:11Z
 ATOM = "{http://www.w3.org/2005/Atom}"
 UUID = re.compile(r"urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-8[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")
 
-# The cards the page shows, in order, as the visitor sees them (a hidden card has no box).
+# The cards the page shows, in order (a hidden card has no box). Text is read as the DOM holds it:
+# the browser skips rendering cards far off the screen, whose innerText is then empty.
 VISIBLE = """[...document.querySelectorAll('#sonavex-list > li')]
   .filter(li => li.checkVisibility())
-  .map(li => ({title: li.querySelector('.sx-title').innerText,
+  .map(li => ({title: li.querySelector('.sx-title').textContent,
                year: li.getAttribute('data-year'), rating: li.getAttribute('data-rating')}))"""
 
 
@@ -218,7 +219,7 @@ def check_page(c, page, site, shots):
     c.equal(visible_titles(page), everyone, "every review, newest first")
     c.check(page.evaluate("document.getElementById('sonavex-tools').checkVisibility()"),
             "the search box is shown")
-    text = page.evaluate("document.getElementById('sonavex-list').innerText")
+    text = page.evaluate("document.getElementById('sonavex-list').textContent")
     for letters in ("Mot\u00f6rhead", "Caf\u00e9 Bleu", "D\u00e9j\u00e0 Vu", "J\u00fcrgen Wei\u00df",
                     "Zo\u00eb Fontaine", "\u00abHeadstart for Happiness\u00bb",
                     "\u2554\u2550\u2550\u2550\u2557 Box Drawing \u2591\u2592\u2593\u2588",
@@ -226,8 +227,8 @@ def check_page(c, page, site, shots):
         c.check(letters in text, "the page shows %r" % letters)
     cards = {card["title"]: card for card in page.evaluate(
         "[...document.querySelectorAll('#sonavex-list > li')].map(li => ({title:"
-        " li.querySelector('.sx-title').innerText, artist: li.querySelector('.sx-artist')"
-        ".innerText, text: li.innerText}))")}
+        " li.querySelector('.sx-title').textContent, artist: li.querySelector('.sx-artist')"
+        ".textContent, text: li.textContent}))")}
     for record in web_fixture.HOSTILE:
         title = shown(record["title"])
         c.check(title in cards, "the hostile title %r is a card's title" % title)

@@ -82,7 +82,15 @@ void review_markup_escape(std::string_view utf8, std::string& out) {
 
 void review_markup_text(std::string_view cp437, std::string& out) {
   const MarkupTable& table = markup_table();
-  for (char c : cp437) out += table.text[static_cast<unsigned char>(c)];
+  std::size_t plain = 0;  // the start of the run of bytes that stand for themselves
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(cp437[i]);
+    if (table.text[byte].size() == 1 && table.text[byte][0] == cp437[i]) continue;
+    out.append(cp437.data() + plain, i - plain);
+    out += table.text[byte];
+    plain = i + 1;
+  }
+  out.append(cp437.data() + plain, cp437.size() - plain);
 }
 
 std::string review_markup_time(std::int64_t seconds) {

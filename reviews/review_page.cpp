@@ -147,6 +147,19 @@ std::string reserved(const ReviewSite& site) {
   return out;
 }
 
+// The page's style, and the policy that allows it and the script alone (worked out once).
+const std::string& page_style() {
+  static const std::string style =
+      std::string(review_page_document_style) + std::string(review_page_list_style);
+  return style;
+}
+const std::string& page_policy() {
+  static const std::string policy =
+      "default-src 'none'; img-src data:; style-src " + hash_source(page_style()) +
+      "; script-src " + hash_source(review_page_script) + "; base-uri 'none'; form-action 'none'";
+  return policy;
+}
+
 }  // namespace
 
 std::string review_page_anchor(std::string_view id) {
@@ -166,26 +179,20 @@ int review_page_rating_rank(std::string_view rating) {
 }
 
 std::string review_page_html(const ReviewSite& site) {
-  const std::string style =
-      std::string(review_page_document_style) + std::string(review_page_list_style);
   std::string out = reserved(site);
   out +=
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   // Nothing but the page itself: its own style and script by their digests, no other source of
   // anything, so even a review that got past the escaping could neither run nor fetch.
-  out +=
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-      "img-src data:; style-src " +
-      hash_source(style) + "; script-src " + hash_source(review_page_script) +
-      "; base-uri 'none'; form-action 'none'\">\n";
+  out += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + page_policy() + "\">\n";
   out += "<meta name=\"generator\" content=\"sonavex-reviews\">\n<title>Album reviews";
   append_board(out, " - ", site.board);
   out += "</title>\n<link rel=\"icon\" href=\"data:,\">\n";
   out += "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New reviews\" href=\"";
   review_markup_escape(site.url + "reviews.atom", out);
   out += "\">\n";
-  append_element(out, "style", style);
+  append_element(out, "style", page_style());
   out += "</head>\n<body>\n<main class=\"sx-page\">\n";
   append_section(out, site);
   out +=

@@ -41,8 +41,8 @@ body{margin:0;font:16px/1.5 system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans
 .sx-foot a{color:var(--sx-accent)}
 )css";
 
-// Plain ES5 and the DOM, nothing that writes markup: review text is only ever read as
-// textContent and compared. The search matches every word typed, without regard to case or
+// Only what every current browser has, and nothing that writes markup: review text is only read
+// as textContent and compared. The search matches every word typed, without regard to case or
 // accents, in the texts of a review (not its labels); sorting moves the cards, searching hides
 // them.
 const std::string_view review_page_script = R"js(

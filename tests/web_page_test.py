@@ -181,6 +181,15 @@ def check_nothing_ran(c, page, what):
             what + ": nothing fetched from elsewhere: %s" % fetched)
 
 
+def check_picture(c, page, data, what):
+    """A PNG of the viewport's size with something on it (a blank page packs to a few KB)."""
+    c.equal(data[:8], b"\x89PNG\r\n\x1a\n", what + ": a PNG")
+    c.equal([int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")],
+            page.evaluate("[innerWidth * devicePixelRatio, innerHeight * devicePixelRatio]"),
+            what + ": the screen's size")
+    c.check(len(data) > 20000, what + ": not blank (%d bytes)" % len(data))
+
+
 def visible_titles(page):
     return [card["title"] for card in page.evaluate(VISIBLE)]
 
@@ -238,7 +247,7 @@ def check_page(c, page, site, shots):
                 c.check(shown(record[name]) in cards[title]["text"],
                         "its %s %r is shown as text" % (name, shown(record[name])))
     check_nothing_ran(c, page, "loaded")
-    page.screenshot(os.path.join(shots, "index.png"))
+    check_picture(c, page, page.screenshot(os.path.join(shots, "index.png")), "screenshot")
 
     # Searching: every word, without regard to case or accents, in the texts of a review.
     c.case = "index.html search"
@@ -331,7 +340,8 @@ def check_page(c, page, site, shots):
     c.equal(len(lefts), 1, "one column of cards")
     c.check(page.evaluate("parseFloat(getComputedStyle(document.querySelector('.sx-comment'))"
                           ".fontSize) >= 14"), "comments readable without zooming")
-    page.screenshot(os.path.join(shots, "index-phone.png"))
+    check_picture(c, page, page.screenshot(os.path.join(shots, "index-phone.png")),
+                  "screenshot on a phone")
     page.set_viewport(1280, 900)
 
     # Without scripts the list is all there, and no control that would do nothing.

@@ -33,8 +33,8 @@ constexpr std::string_view usage_text =
     "                      standard input)\n"
     "  web DIR             the web page of every review (index.html) and the feeds\n"
     "                      reviews.json and reviews.atom, written into DIR\n"
-    "  web --snippet FILE  the same list as an HTML fragment for another page (with\n"
-    "                      DIR too: both); --url URL: where DIR is served, for the feed\n"
+    "  web --snippet FILE  the same list as a piece of HTML for another page (with\n"
+    "                      DIR too: both); --url URL: the address DIR is served at\n"
     "  --help              this text\n"
     "\n"
     "Reviews are numbered from 1 in the order of the file, as list shows them.\n";

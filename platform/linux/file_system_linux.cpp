@@ -247,6 +247,8 @@ class LinuxFileSystem : public FileSystem {
 
   std::string host_path(std::string_view name) override { return resolve(name); }
 
+  std::string failure_reason() override { return last_reason; }
+
   int rename(std::string_view from, std::string_view to) override {
     const std::string old_path = resolve(from);
     const std::string new_path = resolve(to);
@@ -267,8 +269,6 @@ class LinuxFileSystem : public FileSystem {
     if (::unlink(path.c_str()) != 0) return dos_error(errno, path);
     return dos_ok;
   }
-
-  std::string failure_reason() override { return last_reason; }
 
  private:
   static int finish(int fd, const std::string& path, int* handle) {

@@ -58,14 +58,14 @@ class FileSystem {
   virtual int find(std::string_view name, std::uint8_t* attributes) = 0;
   // Gives the host path the name resolves to ("" when it cannot be resolved).
   virtual std::string host_path(std::string_view name) = 0;
+  // The system's reason for the last operation that failed ("Permission denied"); "" when the
+  // service has none to give.
+  virtual std::string failure_reason() { return {}; }
   // Gives the file from the name to, in one step: a file already called to is replaced, and
   // anyone opening to finds the old file or the new, never neither (DOS function 56h; rename(2)).
   virtual int rename(std::string_view from, std::string_view to) = 0;
   // Removes the file's name (DOS function 41h); handles open on it keep the file.
   virtual int erase(std::string_view name) = 0;
-  // The system's reason for the last operation that failed ("Permission denied"); "" when the
-  // service has none to give.
-  virtual std::string failure_reason() { return {}; }
 };
 
 // Installs the file service (main installs the Linux files, platform/linux/file_system_linux.h);

@@ -193,25 +193,6 @@ int export_command(Tool& tool, const std::vector<std::string>& args) {
   return exit_done;
 }
 
-int web_command(Tool& tool, const std::vector<std::string>& args) {
-  ReviewWebRequest request;
-  std::string error;
-  if (!review_web_parse(args, &request, &error)) return tool.usage(error);
-  DosFile file;
-  if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
-  std::vector<AlbumReview> reviews = review_store_read_all(file);
-  file_close(file);
-  const ReviewSite site =
-      review_site_make(std::string(tool.board), review_web_now(), request.url, std::move(reviews));
-  std::vector<std::string> written;
-  if (!review_web_write(request, site, &written, &error)) return tool.fail(error);
-  tool.out << "Wrote " << site.reviews.size()
-           << (site.reviews.size() == 1 ? " review" : " reviews");
-  for (std::size_t i = 0; i < written.size(); ++i) tool.out << (i ? ", " : ": ") << written[i];
-  tool.out << '\n';
-  return exit_done;
-}
-
 // The bytes of the file to import; false, after saying why, when it cannot be read.
 bool read_import(Tool& tool, const std::string& name, std::string* text) {
   if (name == "-") {
@@ -251,6 +232,25 @@ int import_command(Tool& tool, const std::vector<std::string>& args) {
   if (!import.errors.empty()) tool.out << "; " << import.errors.size() << " lines not imported";
   tool.out << '\n';
   return import.errors.empty() ? exit_done : exit_failed;
+}
+
+int web_command(Tool& tool, const std::vector<std::string>& args) {
+  ReviewWebRequest request;
+  std::string error;
+  if (!review_web_parse(args, &request, &error)) return tool.usage(error);
+  DosFile file;
+  if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
+  std::vector<AlbumReview> reviews = review_store_read_all(file);
+  file_close(file);
+  const ReviewSite site =
+      review_site_make(std::string(tool.board), review_web_now(), request.url, std::move(reviews));
+  std::vector<std::string> written;
+  if (!review_web_write(request, site, &written, &error)) return tool.fail(error);
+  tool.out << "Wrote " << site.reviews.size()
+           << (site.reviews.size() == 1 ? " review" : " reviews");
+  for (std::size_t i = 0; i < written.size(); ++i) tool.out << (i ? ", " : ": ") << written[i];
+  tool.out << '\n';
+  return exit_done;
 }
 
 }  // namespace

@@ -186,4 +186,8 @@ bool review_json_parse(std::string_view line, AlbumReview* review, std::string* 
   return review_fields_store(values, review, error);
 }
 
+void review_json_append_string(std::string_view utf8, std::string& out) {
+  append_string(utf8, out);
+}
+
 }  // namespace sonavex

@@ -18,4 +18,7 @@ std::string review_json_line(const AlbumReview& review);
 // field. *review is then unchanged.
 bool review_json_parse(std::string_view line, AlbumReview* review, std::string* error);
 
+// Appends UTF-8 text without control characters as a JSON string, quotes and all.
+void review_json_append_string(std::string_view utf8, std::string& out);
+
 }  // namespace sonavex

@@ -11,6 +11,7 @@
 #include "reviews/review_json.h"
 #include "reviews/review_store.h"
 #include "reviews/review_text.h"
+#include "reviews/review_web.h"
 
 namespace sonavex {
 namespace {
@@ -30,6 +31,10 @@ constexpr std::string_view usage_text =
     "  export --csv        the same as CSV with a header line\n"
     "  import FILE         appends the reviews of an export (either format; - reads\n"
     "                      standard input)\n"
+    "  web DIR             the web page of every review (index.html) and the feeds\n"
+    "                      reviews.json and reviews.atom, written into DIR\n"
+    "  web --snippet FILE  the same list as a piece of HTML for another page (with\n"
+    "                      DIR too: both); --url URL: the address DIR is served at\n"
     "  --help              this text\n"
     "  --version           the version\n"
     "\n"
@@ -44,6 +49,7 @@ struct Tool {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+  std::string_view board;
 
   void say(const std::string& message) { err << review_text_printable(message) << '\n'; }
   int fail(const std::string& message) {
@@ -293,11 +299,30 @@ int import_command(Tool& tool, const std::vector<std::string>& args) {
   return run.bad == 0 ? exit_done : exit_failed;
 }
 
+int web_command(Tool& tool, const std::vector<std::string>& args) {
+  ReviewWebRequest request;
+  std::string error;
+  if (!review_web_parse(args, &request, &error)) return tool.usage(error);
+  DosFile file;
+  if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
+  std::vector<AlbumReview> reviews = review_store_read_all(file);
+  file_close(file);
+  const ReviewSite site =
+      review_site_make(std::string(tool.board), review_web_now(), request.url, std::move(reviews));
+  std::vector<std::string> written;
+  if (!review_web_write(request, site, &written, &error)) return tool.fail(error);
+  tool.out << "Wrote " << site.reviews.size()
+           << (site.reviews.size() == 1 ? " review" : " reviews");
+  for (std::size_t i = 0; i < written.size(); ++i) tool.out << (i ? ", " : ": ") << written[i];
+  tool.out << '\n';
+  return exit_done;
+}
+
 }  // namespace
 
 int reviews_run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                std::ostream& err) {
-  Tool tool{in, out, err};
+                std::ostream& err, std::string_view board) {
+  Tool tool{in, out, err, board};
   if (args.empty()) {
     err << usage_text;
     return exit_usage;
@@ -314,6 +339,7 @@ int reviews_run(const std::vector<std::string>& args, std::istream& in, std::ost
   if (command == "delete") return delete_command(tool, args);
   if (command == "export") return export_command(tool, args);
   if (command == "import") return import_command(tool, args);
+  if (command == "web") return web_command(tool, args);
   return tool.usage("unknown command: " + command);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // sonavex-reviews, the sysop's review tool: list, show, delete, export and import of the
-// reviews in "sonavex.dat" of the current directory, while doors run on it.
+// reviews in "sonavex.dat" of the current directory, while doors run on it, and the web page of
+// them.
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sonavex {
@@ -11,7 +13,9 @@ namespace sonavex {
 // Runs one command line (the words after the program name), printing to out and err ("import -"
 // reads in); gives the exit code: 0 done, 1 failed (said on err), 2 a command line it does not
 // understand. A file operation that fails half-way ends the program with its run-time error code.
+// board is the board's name (BBSNAME of sonx.ctl, code page 437) that the web page carries; the
+// page names none without it.
 int reviews_run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, std::string_view board = {});
 
 }  // namespace sonavex

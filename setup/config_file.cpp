@@ -249,18 +249,33 @@ void config_reset() {
   state = ConfigState{};
 }
 
-std::string config_log_path(std::string_view file_name) {
-  door_info.log_file = DoorInfo{}.log_file;
+namespace {
+
+// Applies the lines of the configuration file whose keyword is keyword, and no other.
+void apply_keyword_lines(std::string_view file_name, std::string_view keyword) {
   TextFile text;
-  if (text_try_open(file_name, &text) != dos_ok) return door_info.log_file.str();
+  if (text_try_open(file_name, &text) != dos_ok) return;
   std::string line;
   while (!text_eof(text)) {
     text_read_line(text, line);
-    // A comment's first word is never LOGFILE; an invalid line is the door's to report.
-    if (config_word(line, 1) == "LOGFILE") apply_line(line);
+    // A comment's first word is never a keyword; an invalid line is the door's to report.
+    if (config_word(line, 1) == keyword) apply_line(line);
   }
   text_close(text);
+}
+
+}  // namespace
+
+std::string config_log_path(std::string_view file_name) {
+  door_info.log_file = DoorInfo{}.log_file;
+  apply_keyword_lines(file_name, "LOGFILE");
   return door_info.log_file.str();
+}
+
+std::string config_bbs_name(std::string_view file_name) {
+  door_info.bbs_name = DoorInfo{}.bbs_name;
+  apply_keyword_lines(file_name, "BBSNAME");
+  return door_info.bbs_name.str();
 }
 
 }  // namespace sonavex

@@ -49,5 +49,8 @@ void config_reset();
 // reads it and nothing else of the file applied; "sonavex.log" without the file or the keyword,
 // "" for LOGFILE OFF.
 std::string config_log_path(std::string_view file_name);
+// The board's name for the sysop's tools: BBSNAME of the configuration file as the door reads
+// it, the door's default without the file or the keyword.
+std::string config_bbs_name(std::string_view file_name);
 
 }  // namespace sonavex

@@ -365,5 +365,13 @@ TEST_F(ConfigFileTest, ToolsLogPathComesFromLogfileAlone) {
   EXPECT_EQ(config_log_path("sonx.ctl"), "sonavex.log");
 }
 
+// The web page names the board by BBSNAME, read as the door reads it, the door's default without.
+TEST_F(ConfigFileTest, ToolsBoardNameComesFromBbsnameAlone) {
+  EXPECT_EQ(config_bbs_name("sonx.ctl"), DoorInfo{}.bbs_name.str());
+  machine.files.put("sonx.ctl", "BBSNAME The <Pit> BBS \r\nLOGFILE x.log\r\n;BBSNAME No\r\n");
+  EXPECT_EQ(config_bbs_name("sonx.ctl"), "The <Pit> BBS");
+  EXPECT_EQ(door_info.log_file.str(), DoorInfo{}.log_file.str());
+}
+
 }  // namespace
 }  // namespace sonavex

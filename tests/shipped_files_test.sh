@@ -117,6 +117,24 @@ recipe "Synchronet, I/O Method Socket" "BBSTYPE DOOR32|DOOR32RAW" door32.sys \
 recipe "ENiGMA½" "BBSTYPE DOOR32|MAXTIME 60" door32.sys \
   2 -1 38400 "ENiGMA 1/2 BBS" 3 "Jane Doe" jaydee 10 546 1 2
 
+# The web site's script in the door directory, from elsewhere as a scheduler starts it: the site
+# of the door's reviews and the snippet, a relative path taken from where it was started.
+reviews=$(dirname "$door")/sonavex-reviews
+if [ -x "$reviews" ]; then
+  cp "$top/contrib/sonavex-web" "$work/door/"
+  ln -s "$reviews" "$work/door/sonavex-reviews"
+  mkdir -p "$work/www/reviews"
+  if ! (cd "$work/www" && "$work/door/sonavex-web" reviews --snippet "$work/www/050-reviews.html" \
+    --url https://bbs.example.org/reviews/ >"$work/out" 2>&1) ||
+    ! grep -q "^Wrote 1 review: $work/www/reviews/index.html" "$work/out" ||
+    [ ! -f "$work/www/050-reviews.html" ] ||
+    ! grep -q 'href="https://bbs.example.org/reviews/reviews.atom"' "$work/www/reviews/reviews.atom"; then
+    echo "FAIL (sonavex-web):"
+    cat "$work/out"
+    failures=$((failures + 1))
+  fi
+fi
+
 # The installed tree.
 if [ -n "$build" ]; then
   prefix="$work/prefix"

@@ -392,6 +392,27 @@ class LinuxFileSystem : public FileSystem {
 
   std::string failure_reason() override { return last_reason; }
 
+  int rename(std::string_view from, std::string_view to) override {
+    const std::string old_path = resolve(from);
+    const std::string new_path = resolve(to);
+    struct stat info {};
+    // A directory is never put in a file's place, nor a file in a directory's.
+    if (stat(new_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      return failed(dos_access_denied, EISDIR);
+    }
+    if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
+      // A missing name is the file's when it is gone, else the new name's directory.
+      return dos_error(errno, exists(old_path) ? new_path : old_path);
+    }
+    return dos_ok;
+  }
+
+  int erase(std::string_view name) override {
+    const std::string path = resolve(name);
+    if (::unlink(path.c_str()) != 0) return dos_error(errno, path);
+    return dos_ok;
+  }
+
  private:
   static int finish(int fd, const std::string& path, int* handle) {
     if (fd < 0) return dos_error(errno, path);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/linux/event_log.h"
 #include "platform/pc/program.h"
@@ -219,6 +220,29 @@ TEST_F(LinuxFilesTest, FindGivesDosAttributes) {
   ASSERT_EQ(file_find("sub", &attributes), dos_ok);
   EXPECT_NE(attributes & attr_directory, 0);
   EXPECT_EQ(file_find("none", &attributes), dos_file_not_found);
+}
+
+// A rename puts the new file in the old one's place in one step: a handle open on the old file
+// still reads it, the name gives the new one; a directory is never replaced.
+TEST_F(LinuxFilesTest, RenameReplacesAndEraseRemoves) {
+  write("page.html", "old");
+  write(".page.tmp", "new");
+  DosFile reader = file_open("page.html", FileMode::read_only);
+  ASSERT_EQ(file_try_rename(".page.tmp", "page.html"), dos_ok);
+  char buffer[8] = {};
+  EXPECT_EQ(file_read(reader, buffer, sizeof buffer), 3u);
+  EXPECT_EQ(std::string(buffer), "old");
+  std::ifstream in("page.html");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  EXPECT_FALSE(fs::exists(".page.tmp"));
+  EXPECT_EQ(file_try_rename("none", "page.html"), dos_file_not_found);
+  EXPECT_EQ(file_try_rename("page.html", "nodir/page.html"), dos_path_not_found);
+  fs::create_directory("sub");
+  EXPECT_EQ(file_try_rename("page.html", "sub"), dos_access_denied);
+  EXPECT_EQ(file_failure_detail(dos_access_denied), "page.html: Is a directory");
+  EXPECT_EQ(file_try_erase("PAGE.HTML"), dos_ok);
+  EXPECT_FALSE(fs::exists("page.html"));
+  EXPECT_EQ(file_try_erase("page.html"), dos_file_not_found);
 }
 
 TEST(TextFileTest, LineEndsCtrlZAndLongLines) {

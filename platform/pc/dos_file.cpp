@@ -38,6 +38,8 @@ class NoFileSystem : public FileSystem {
   int create_scratch(std::string_view, int*) override { return dos_path_not_found; }
   int find(std::string_view, std::uint8_t*) override { return dos_path_not_found; }
   std::string host_path(std::string_view) override { return {}; }
+  int rename(std::string_view, std::string_view) override { return dos_path_not_found; }
+  int erase(std::string_view) override { return dos_path_not_found; }
 };
 
 NoFileSystem no_files;
@@ -128,6 +130,14 @@ int file_try_create_new(std::string_view name, DosFile* file) {
   int error = opened(result, name, handle);
   if (error == dos_ok) *file = DosFile(handle);
   return error;
+}
+
+int file_try_rename(std::string_view from, std::string_view to) {
+  return noted(file_system().rename(from, to), from);
+}
+
+int file_try_erase(std::string_view name) {
+  return noted(file_system().erase(name), name);
 }
 
 DosFile file_open(std::string_view name, FileMode mode) {

@@ -84,6 +84,11 @@ class FileSystem {
   // The system's reason for the last operation that failed ("Permission denied"); "" when the
   // service has none to give.
   virtual std::string failure_reason() { return {}; }
+  // Gives the file from the name to, in one step: a file already called to is replaced, and
+  // anyone opening to finds the old file or the new, never neither (DOS function 56h; rename(2)).
+  virtual int rename(std::string_view from, std::string_view to) = 0;
+  // Removes the file's name (DOS function 41h); handles open on it keep the file.
+  virtual int erase(std::string_view name) = 0;
 };
 
 // Installs the file service (main installs the Linux files, platform/linux/file_system_linux.h);
@@ -115,6 +120,10 @@ class DosFile {
 
 int file_try_open(std::string_view name, FileMode mode, DosFile* file);
 int file_try_create_new(std::string_view name, DosFile* file);
+// The file called from is called to from now on, a file called to replaced; a DosError code.
+int file_try_rename(std::string_view from, std::string_view to);
+// Removes the file; a DosError code.
+int file_try_erase(std::string_view name);
 
 DosFile file_open(std::string_view name, FileMode mode);
 // Reads up to count bytes; gives how many came (fewer only at the end of the file).

@@ -51,6 +51,12 @@ bool MemoryFileSystem::has(std::string_view name) const {
   return files_.count(key_of(name)) != 0;
 }
 
+std::vector<std::string> MemoryFileSystem::names() const {
+  std::vector<std::string> names;
+  for (const auto& [key, entry] : files_) names.push_back(key);
+  return names;
+}
+
 void MemoryFileSystem::remove(std::string_view name) {
   files_.erase(key_of(name));
 }
@@ -259,6 +265,29 @@ int MemoryFileSystem::find(std::string_view name, std::uint8_t* attributes) {
 
 std::string MemoryFileSystem::host_path(std::string_view name) {
   return key_of(name);
+}
+
+int MemoryFileSystem::rename(std::string_view from, std::string_view to) {
+  const std::string old_key = key_of(from);
+  const std::string new_key = key_of(to);
+  auto it = files_.find(old_key);
+  if (it == files_.end()) return parent_missing(old_key) ? dos_path_not_found : dos_file_not_found;
+  if (parent_missing(new_key)) return dos_path_not_found;
+  if (directories_.count(new_key) != 0) return dos_access_denied;
+  if (old_key == new_key) return dos_ok;
+  files_[new_key] = std::move(it->second);
+  files_.erase(old_key);
+  for (auto& [handle, open] : open_) {
+    if (open.key == old_key) open.key = new_key;
+  }
+  return dos_ok;
+}
+
+int MemoryFileSystem::erase(std::string_view name) {
+  const std::string key = key_of(name);
+  if (files_.erase(key) != 0) return dos_ok;
+  if (directories_.count(key) != 0) return dos_access_denied;
+  return parent_missing(key) ? dos_path_not_found : dos_file_not_found;
 }
 
 }  // namespace sonavex

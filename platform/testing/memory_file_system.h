@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc/dos_file.h"
 
@@ -25,6 +26,8 @@ class MemoryFileSystem : public FileSystem {
   // The file's bytes; "" when there is none.
   std::string get(std::string_view name) const;
   bool has(std::string_view name) const;
+  // The names of every file, as stored (upper case, "/" between directories), in order.
+  std::vector<std::string> names() const;
   void remove(std::string_view name);
   void set_attributes(std::string_view name, std::uint8_t attributes);
   // Writes fail (as on a full disk) once this many more bytes have been written; -1 never.
@@ -58,6 +61,10 @@ class MemoryFileSystem : public FileSystem {
   int create_scratch(std::string_view name, int* handle) override;
   int find(std::string_view name, std::uint8_t* attributes) override;
   std::string host_path(std::string_view name) override;
+  // A handle open on from follows the file to its new name; one open on the replaced file then
+  // sees the new one (on Linux it keeps the old).
+  int rename(std::string_view from, std::string_view to) override;
+  int erase(std::string_view name) override;
 
  private:
   struct Open {

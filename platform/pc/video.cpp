@@ -1,9 +1,21 @@
 #include "platform/pc/video.h"
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 
 namespace sonavex {
 namespace {
+
+constexpr std::size_t row_bytes = 2 * video_columns;
+
+using RowTable = std::array<std::uint8_t, video_max_rows>;
+
+constexpr RowTable rows_in_place() {
+  RowTable table{};
+  for (int row = 0; row < video_max_rows; ++row) table[row] = static_cast<std::uint8_t>(row);
+  return table;
+}
 
 struct VideoState {
   VideoHardware hardware = VideoHardware::vga_color;
@@ -16,6 +28,9 @@ struct VideoState {
   std::uint8_t cursor_end = 15;
   std::array<std::uint8_t, video_page_bytes> mono_page{};
   std::array<std::uint8_t, video_page_bytes> color_page{};
+  // row_at[r] is the row of the shown page's memory that holds screen row r.
+  RowTable row_at = rows_in_place();
+  bool rows_moved = false;  // row_at is not rows_in_place()
 };
 
 VideoState state;
@@ -35,12 +50,32 @@ int native_font_height(VideoHardware h) {
   }
 }
 
-void clear_page() {
-  std::uint8_t* page = video_ram(video_active_segment());
-  for (int i = 0; i < video_columns * video_max_rows; ++i) {
-    page[2 * i] = ' ';
-    page[2 * i + 1] = 0x07;
+std::uint8_t* shown_page() {
+  return state.mode == video_mode_mono_text ? state.mono_page.data() : state.color_page.data();
+}
+
+// Copies every moved row back to its place in memory, so the page reads in screen order.
+void settle_rows() {
+  if (!state.rows_moved) return;
+  std::uint8_t* page = shown_page();
+  std::array<std::uint8_t, row_bytes * video_max_rows> copy;
+  std::memcpy(copy.data(), page, copy.size());
+  for (std::size_t row = 0; row < video_max_rows; ++row) {
+    std::memcpy(page + row * row_bytes, copy.data() + state.row_at[row] * row_bytes, row_bytes);
   }
+  state.row_at = rows_in_place();
+  state.rows_moved = false;
+}
+
+void blank_cells(std::uint8_t* cell, int count, std::uint8_t attribute) {
+  for (int i = 0; i < count; ++i, cell += 2) {
+    cell[0] = ' ';
+    cell[1] = attribute;
+  }
+}
+
+void clear_page() {
+  blank_cells(video_ram(video_active_segment()), video_columns * video_max_rows, 0x07);
 }
 
 void normal_cursor_shape() {
@@ -57,6 +92,7 @@ void video_reset(VideoHardware hardware) {
 }
 
 std::uint8_t* video_ram(std::uint16_t segment) {
+  settle_rows();
   if (segment == segment_mono) return state.mono_page.data();
   if (segment == segment_color) return state.color_page.data();
   return nullptr;
@@ -66,8 +102,35 @@ std::uint16_t video_active_segment() {
   return state.mode == video_mode_mono_text ? segment_mono : segment_color;
 }
 
+std::uint8_t* video_row(int row) {
+  return shown_page() + state.row_at[static_cast<std::size_t>(row)] * row_bytes;
+}
+
 std::uint8_t* video_cell(int row, int column) {
-  return video_ram(video_active_segment()) + 2 * (row * video_columns + column);
+  return video_row(row) + 2 * column;
+}
+
+void video_scroll_up(int top, int left, int bottom, int right, std::uint8_t attribute) {
+  if (top < 0 || left < 0 || bottom >= video_max_rows || right >= video_columns || top > bottom ||
+      left > right) {
+    return;
+  }
+  if (left == 0 && right == video_columns - 1) {
+    // Whole rows: the rows below the top move up by reference, and the top row's memory becomes
+    // the bottom row, to be blanked below. That is a few bytes of table for every line the
+    // console scrolls, where copying the cells of a 24-row window is 3.7 KB.
+    std::uint8_t* table = state.row_at.data();
+    const std::uint8_t top_row = table[top];
+    std::memmove(table + top, table + top + 1, static_cast<std::size_t>(bottom - top));
+    table[bottom] = top_row;
+    state.rows_moved = state.rows_moved || top < bottom;
+  } else {
+    const std::size_t bytes = static_cast<std::size_t>(2 * (right - left + 1));
+    for (int row = top; row < bottom; ++row) {
+      std::memcpy(video_cell(row, left), video_cell(row + 1, left), bytes);
+    }
+  }
+  blank_cells(video_cell(bottom, left), right - left + 1, attribute);
 }
 
 int video_mode() {
@@ -75,6 +138,7 @@ int video_mode() {
 }
 
 void video_set_mode(int mode) {
+  settle_rows();  // the page left behind keeps its rows in screen order
   state.mode = mode == video_mode_mono_text ? video_mode_mono_text : video_mode_color_text;
   state.rows = 25;
   state.font_height = native_font_height(state.hardware);

@@ -16,19 +16,6 @@ struct CrtState {
 
 CrtState state;
 
-// Blanks count cells from cell on, in the current attribute.
-void blank_cells(std::uint8_t* cell, int count) {
-  const std::uint8_t attribute = state.attribute;
-  for (int i = 0; i < count; ++i, cell += 2) {
-    cell[0] = ' ';
-    cell[1] = attribute;
-  }
-}
-
-void fill_row(int row, int from_column, int to_column) {
-  blank_cells(video_cell(row - 1, from_column - 1), to_column - from_column + 1);
-}
-
 void scroll_up() {
   video_scroll_up(state.top - 1, state.left - 1, state.bottom - 1, state.right - 1,
                   state.attribute);
@@ -140,12 +127,13 @@ int crt_where_y() {
 }
 
 void crt_clear_window() {
-  for (int row = state.top; row <= state.bottom; ++row) fill_row(row, state.left, state.right);
+  video_clear(state.top - 1, state.left - 1, state.bottom - 1, state.right - 1, state.attribute);
   set_cursor(state.left, state.top);
 }
 
 void crt_clear_eol() {
-  fill_row(cursor_row(), cursor_column(), state.right);
+  video_clear(cursor_row() - 1, cursor_column() - 1, cursor_row() - 1, state.right - 1,
+              state.attribute);
 }
 
 void crt_set_attribute(std::uint8_t attribute) {

@@ -1,5 +1,6 @@
 #include "platform/pc/video.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -68,10 +69,33 @@ void settle_rows() {
 }
 
 void blank_cells(std::uint8_t* cell, int count, std::uint8_t attribute) {
-  for (int i = 0; i < count; ++i, cell += 2) {
-    cell[0] = ' ';
-    cell[1] = attribute;
+  // A row's worth of cells one store each (both bytes at once, which the compiler widens to
+  // many cells a store); the rest is copied from the cells already blank, in pieces that double,
+  // which the C library's copy moves many cells at a time.
+  const std::uint8_t blank[2] = {' ', attribute};
+  std::uint16_t pair;
+  std::memcpy(&pair, blank, sizeof pair);
+  const int first = std::min(count, video_columns);
+  for (int i = 0; i < first; ++i) std::memcpy(cell + 2 * i, &pair, sizeof pair);
+  const std::size_t bytes = 2 * static_cast<std::size_t>(count);
+  for (std::size_t done = 2 * static_cast<std::size_t>(first); done < bytes;) {
+    const std::size_t piece = std::min(done, bytes - done);
+    std::memcpy(cell + done, cell, piece);
+    done += piece;
   }
+}
+
+bool on_page(int top, int left, int bottom, int right) {
+  return top >= 0 && left >= 0 && bottom < video_max_rows && right < video_columns &&
+         top <= bottom && left <= right;
+}
+
+// True when screen rows top-bottom are held by rows top-bottom of memory, in whatever order.
+bool rows_kept_among(int top, int bottom) {
+  for (int row = top; row <= bottom; ++row) {
+    if (state.row_at[row] < top || state.row_at[row] > bottom) return false;
+  }
+  return true;
 }
 
 void clear_page() {
@@ -111,10 +135,7 @@ std::uint8_t* video_cell(int row, int column) {
 }
 
 void video_scroll_up(int top, int left, int bottom, int right, std::uint8_t attribute) {
-  if (top < 0 || left < 0 || bottom >= video_max_rows || right >= video_columns || top > bottom ||
-      left > right) {
-    return;
-  }
+  if (!on_page(top, left, bottom, right)) return;
   if (left == 0 && right == video_columns - 1) {
     // Whole rows: the rows below the top move up by reference, and the top row's memory becomes
     // the bottom row, to be blanked below. That is a few bytes of table for every line the
@@ -131,6 +152,21 @@ void video_scroll_up(int top, int left, int bottom, int right, std::uint8_t attr
     }
   }
   blank_cells(video_cell(bottom, left), right - left + 1, attribute);
+}
+
+void video_clear(int top, int left, int bottom, int right, std::uint8_t attribute) {
+  if (!on_page(top, left, bottom, right)) return;
+  if (left == 0 && right == video_columns - 1) {
+    // Whole rows are blanked as one block of memory. That holds them when they are rows
+    // top-bottom of memory in any order, as they always are for a window that scrolls only
+    // itself (the session's); otherwise they go back in place first, once.
+    if (state.rows_moved && !rows_kept_among(top, bottom)) settle_rows();
+    blank_cells(shown_page() + top * row_bytes, video_columns * (bottom - top + 1), attribute);
+    return;
+  }
+  for (int row = top; row <= bottom; ++row) {
+    blank_cells(video_cell(row, left), right - left + 1, attribute);
+  }
 }
 
 int video_mode() {

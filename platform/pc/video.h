@@ -43,6 +43,9 @@ std::uint8_t* video_cell(int row, int column);
 // row, blanking the bottom row in attribute. Rows and columns count from 0, inclusive; a
 // rectangle outside the page's rows and columns is ignored.
 void video_scroll_up(int top, int left, int bottom, int right, std::uint8_t attribute);
+// BIOS function 06h with AL = 0: blanks the cells of rows top-bottom, columns left-right in
+// attribute; a rectangle outside the page's rows and columns is ignored.
+void video_clear(int top, int left, int bottom, int right, std::uint8_t attribute);
 
 // BIOS function 00h: sets a text mode; clears the screen, 25 rows, the normal cursor.
 int video_mode();

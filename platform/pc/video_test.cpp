@@ -33,9 +33,14 @@ struct FlatPage {
       std::memcpy(cell(row, left), cell(row + 1, left),
                   2 * static_cast<std::size_t>(right - left + 1));
     }
-    for (int column = left; column <= right; ++column) {
-      cell(bottom, column)[0] = ' ';
-      cell(bottom, column)[1] = attribute;
+    clear(bottom, left, bottom, right, attribute);
+  }
+  void clear(int top, int left, int bottom, int right, std::uint8_t attribute) {
+    for (int row = top; row <= bottom; ++row) {
+      for (int column = left; column <= right; ++column) {
+        cell(row, column)[0] = ' ';
+        cell(row, column)[1] = attribute;
+      }
     }
   }
 };
@@ -72,9 +77,10 @@ class VideoTest : public ::testing::Test {
   TestMachine machine;
 };
 
-// Scrolls of every kind in turn (whole-width windows from row 0 and below it, windows narrower
-// than the screen, one row, the 50 rows of the tall mode), with rows written between them and the
-// page read whole now and then (which puts the rows back in place in the middle of the run).
+// Scrolls and clears of every kind in turn (whole-width windows from row 0 and below it, windows
+// narrower than the screen, one row, the 50 rows of the tall mode), with rows written between
+// them and the page read whole now and then (which puts the rows back in place in the middle of
+// the run).
 TEST_F(VideoTest, ScrolledRowsReadAsCopiedCellsWould) {
   struct Window {
     int top, left, bottom, right;
@@ -100,18 +106,24 @@ TEST_F(VideoTest, ScrolledRowsReadAsCopiedCellsWould) {
   for (int step = 0; step < 3000; ++step) {
     const Window& w = windows[step / 40 % std::size(windows)];
     const auto attribute = static_cast<std::uint8_t>(step);
-    video_scroll_up(w.top, w.left, w.bottom, w.right, attribute);
-    flat.scroll_up(w.top, w.left, w.bottom, w.right, attribute);
+    if (next(9) == 0) {
+      video_clear(w.top, w.left, w.bottom, w.right, attribute);
+      flat.clear(w.top, w.left, w.bottom, w.right, attribute);
+    } else {
+      video_scroll_up(w.top, w.left, w.bottom, w.right, attribute);
+      flat.scroll_up(w.top, w.left, w.bottom, w.right, attribute);
+    }
     stamp_row(flat, static_cast<int>(next(video_max_rows)), step);
     ASSERT_EQ(rows_read(), flat.cells) << "after step " << step;
     if (next(7) == 0) {
       ASSERT_EQ(page_read(video_active_segment()), flat.cells) << "after step " << step;
     }
   }
-  // Rectangles off the page scroll nothing.
+  // Rectangles off the page scroll and clear nothing.
   for (const Window& w : {Window{-1, 0, 5, 79}, Window{0, 0, 50, 79}, Window{0, 0, 5, 80},
                           Window{6, 0, 5, 79}, Window{0, 9, 5, 8}}) {
     video_scroll_up(w.top, w.left, w.bottom, w.right, 0x70);
+    video_clear(w.top, w.left, w.bottom, w.right, 0x70);
   }
   EXPECT_EQ(rows_read(), flat.cells);
 }

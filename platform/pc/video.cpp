@@ -55,16 +55,24 @@ std::uint8_t* shown_page() {
   return state.mode == video_mode_mono_text ? state.mono_page.data() : state.color_page.data();
 }
 
-// Copies every moved row back to its place in memory, so the page reads in screen order.
+// Copies every moved row back to its place in memory, so the page reads in screen order: each
+// cycle of the table is followed with one row aside, so every row is copied once.
 void settle_rows() {
   if (!state.rows_moved) return;
   std::uint8_t* page = shown_page();
-  std::array<std::uint8_t, row_bytes * video_max_rows> copy;
-  std::memcpy(copy.data(), page, copy.size());
-  for (std::size_t row = 0; row < video_max_rows; ++row) {
-    std::memcpy(page + row * row_bytes, copy.data() + state.row_at[row] * row_bytes, row_bytes);
+  std::array<std::uint8_t, row_bytes> aside;
+  for (std::size_t start = 0; start < video_max_rows; ++start) {
+    if (state.row_at[start] == start) continue;
+    std::memcpy(aside.data(), page + start * row_bytes, row_bytes);
+    std::size_t to = start;
+    for (std::size_t from = state.row_at[to]; from != start; from = state.row_at[to]) {
+      std::memcpy(page + to * row_bytes, page + from * row_bytes, row_bytes);
+      state.row_at[to] = static_cast<std::uint8_t>(to);
+      to = from;
+    }
+    std::memcpy(page + to * row_bytes, aside.data(), row_bytes);
+    state.row_at[to] = static_cast<std::uint8_t>(to);
   }
-  state.row_at = rows_in_place();
   state.rows_moved = false;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/pc/crt.h"
 #include "platform/pc/video.h"
 #include "platform/testing/test_machine.h"
@@ -108,6 +111,42 @@ TEST_F(ConsoleUtilsTest, TallModeSavesOnlyTwentyFiveLines) {
   EXPECT_EQ(machine.local_char(80, 25), 'a');
   EXPECT_EQ(machine.local_char(1, 26), 'b');
   EXPECT_EQ(machine.local_char(80, 50), 'b');
+}
+
+// A save and a restore among the session window's scrolls (whose rows video memory moves by
+// reference): the restore gives the screen as it was shown at the save, status row and all, and
+// in the 50-line mode leaves the rows below the 25th as the later scrolls left them.
+TEST_F(ConsoleUtilsTest, SaveAndRestoreAmongScrolls) {
+  for (bool tall : {false, true}) {
+    use(VideoHardware::vga_color);
+    if (tall) video_load_8x8_font();
+    crt_reset();
+    const int bottom = video_rows() - 1;
+    crt_goto_xy(1, video_rows());
+    crt_write("status");
+    crt_window(1, 1, 80, bottom);
+    for (int line = 0; line < 100; ++line) crt_write_line("before " + std::to_string(line));
+    std::vector<std::string> saved;
+    for (int row = 1; row <= video_rows(); ++row) saved.push_back(machine.local_row(row));
+    screen_save();
+    for (int line = 0; line < 37; ++line) crt_write_line("after " + std::to_string(line));
+    std::vector<std::string> later;
+    for (int row = 1; row <= video_rows(); ++row) later.push_back(machine.local_row(row));
+    screen_restore();
+    for (int row = 1; row <= video_rows(); ++row) {
+      const auto& expected = row <= 25 ? saved : later;
+      EXPECT_EQ(machine.local_row(row), expected[static_cast<std::size_t>(row - 1)])
+          << "row " << row << (tall ? " of 50" : " of 25");
+    }
+    EXPECT_EQ(machine.local_row(video_rows()), tall ? later.back() : "status");
+    EXPECT_EQ(later.back(), "status");
+    // More lines after the restore scroll the restored screen.
+    crt_write_line("next");
+    EXPECT_EQ(machine.local_row(bottom - 1), "next");
+    if (!tall) {
+      EXPECT_EQ(machine.local_row(1), saved[1]);
+    }
+  }
 }
 
 // The cursor goes back to its column and row relative to the window current at the restore.

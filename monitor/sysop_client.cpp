@@ -80,7 +80,9 @@ class DoorConnection : public EventSource {
       if (rows > 25) video_load_8x8_font();
     }
     const int shown = rows < video_rows() ? rows : video_rows();
-    std::memcpy(video_cell(0, 0), cells, static_cast<std::size_t>(shown) * video_columns * 2);
+    for (int row = 0; row < shown; ++row, cells += video_columns * 2) {
+      std::memcpy(video_row(row), cells, video_columns * 2);
+    }
     video_set_cursor(cursor_row, cursor_column);
     if (cursor_visible) {
       video_set_cursor_shape(static_cast<std::uint8_t>(video_font_height() - 2),

@@ -32,8 +32,10 @@ std::vector<std::uint8_t> screen_frame() {
   frame.push_back(static_cast<std::uint8_t>(video_cursor_row()));
   frame.push_back(static_cast<std::uint8_t>(video_cursor_column()));
   frame.push_back(video_cursor_visible() ? 1 : 0);
-  const std::uint8_t* cells = video_cell(0, 0);
-  frame.insert(frame.end(), cells, cells + static_cast<std::size_t>(rows) * video_columns * 2);
+  for (int row = 0; row < rows; ++row) {
+    const std::uint8_t* cells = video_row(row);
+    frame.insert(frame.end(), cells, cells + video_columns * 2);
+  }
   return frame;
 }
 

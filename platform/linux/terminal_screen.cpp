@@ -66,18 +66,18 @@ void draw_cell(int row, int column, std::uint8_t character, std::uint8_t attribu
   mvwadd_wch(stdscr, row, column, &cell);
 }
 
-// Draws the cells that differ from the shadow; true when any did.
-bool draw_cells(const std::uint8_t* page, int rows, int columns) {
+// Draws the cells of the shown page that differ from the shadow; true when any did.
+bool draw_cells(int rows, int columns) {
   bool changed = false;
   for (int row = 0; row < rows; ++row) {
+    const std::uint8_t* cells = video_row(row);
+    std::uint8_t* shadow = state.shadow.data() + 2 * static_cast<std::size_t>(row * video_columns);
     for (int column = 0; column < columns; ++column) {
-      std::size_t at = 2 * static_cast<std::size_t>(row * video_columns + column);
-      if (state.valid && page[at] == state.shadow[at] && page[at + 1] == state.shadow[at + 1]) {
-        continue;
-      }
-      draw_cell(row, column, page[at], page[at + 1]);
-      state.shadow[at] = page[at];
-      state.shadow[at + 1] = page[at + 1];
+      std::size_t at = 2 * static_cast<std::size_t>(column);
+      if (state.valid && cells[at] == shadow[at] && cells[at + 1] == shadow[at + 1]) continue;
+      draw_cell(row, column, cells[at], cells[at + 1]);
+      shadow[at] = cells[at];
+      shadow[at + 1] = cells[at + 1];
       changed = true;
     }
   }
@@ -129,7 +129,7 @@ void terminal_screen_draw() {
   int rows = std::min(video_rows(), LINES);
   int columns = std::min(video_columns, COLS);
   bool erased = !state.valid;
-  bool changed = draw_cells(video_ram(segment), rows, columns) || erased;
+  bool changed = draw_cells(rows, columns) || erased;
   state.valid = true;
   changed = draw_cursor(rows, columns) || changed;
   if (changed) wrefresh(stdscr);

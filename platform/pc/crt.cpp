@@ -16,35 +16,9 @@ struct CrtState {
 
 CrtState state;
 
-// Blanks count cells from cell on, in the current attribute.
-void blank_cells(std::uint8_t* cell, int count) {
-  const std::uint8_t attribute = state.attribute;
-  for (int i = 0; i < count; ++i, cell += 2) {
-    cell[0] = ' ';
-    cell[1] = attribute;
-  }
-}
-
-void fill_row(int row, int from_column, int to_column) {
-  blank_cells(video_cell(row - 1, from_column - 1), to_column - from_column + 1);
-}
-
-bool full_width() {
-  return state.left == 1 && state.right == video_columns;
-}
-
 void scroll_up() {
-  // Row by row, although a window as wide as the screen is one block of video memory: a row
-  // never overlaps the row below it, so each is a plain copy of at most 160 bytes, where one
-  // overlapping move of the whole block (which the C library makes with a string instruction)
-  // takes about twice as long.
-  const std::size_t row_bytes = static_cast<std::size_t>(2 * (state.right - state.left + 1));
-  constexpr std::size_t screen_row_bytes = 2 * video_columns;
-  std::uint8_t* to = video_cell(state.top - 1, state.left - 1);
-  for (int row = state.top; row < state.bottom; ++row, to += screen_row_bytes) {
-    std::memcpy(to, to + screen_row_bytes, row_bytes);
-  }
-  fill_row(state.bottom, state.left, state.right);
+  video_scroll_up(state.top - 1, state.left - 1, state.bottom - 1, state.right - 1,
+                  state.attribute);
 }
 
 int cursor_column() {
@@ -153,16 +127,13 @@ int crt_where_y() {
 }
 
 void crt_clear_window() {
-  if (full_width()) {
-    blank_cells(video_cell(state.top - 1, 0), video_columns * (state.bottom - state.top + 1));
-  } else {
-    for (int row = state.top; row <= state.bottom; ++row) fill_row(row, state.left, state.right);
-  }
+  video_clear(state.top - 1, state.left - 1, state.bottom - 1, state.right - 1, state.attribute);
   set_cursor(state.left, state.top);
 }
 
 void crt_clear_eol() {
-  fill_row(cursor_row(), cursor_column(), state.right);
+  video_clear(cursor_row() - 1, cursor_column() - 1, cursor_row() - 1, state.right - 1,
+              state.attribute);
 }
 
 void crt_set_attribute(std::uint8_t attribute) {

@@ -33,6 +33,57 @@ TEST_F(CrtTest, WritesWrapAtTheWindowEdgeAndScrollInsideIt) {
   EXPECT_EQ(crt_where_x(), 2);
 }
 
+// Many lines through windows of each shape: the window shows its last lines in order, and
+// every cell outside it (the status row, the rows above and below, the columns beside) keeps
+// what was there, read cell by cell and as the whole page.
+TEST_F(CrtTest, ManyScrollsMoveTheWindowOnly) {
+  struct Window {
+    int x1, y1, x2, y2;
+    bool tall;  // the 50-line mode
+  };
+  const Window windows[] = {
+      {1, 1, 80, 24, false}, {1, 5, 80, 20, false},  {11, 3, 30, 6, false},
+      {1, 1, 80, 49, true},  {1, 25, 80, 25, false}, {1, 1, 80, 25, false},
+  };
+  const auto outside = [](int row) {
+    return "outside " + std::to_string(row) + std::string(60, '.');
+  };
+  for (const Window& w : windows) {
+    video_reset();
+    if (w.tall) video_load_8x8_font();
+    crt_reset();
+    for (int row = 1; row <= video_rows(); ++row) {
+      crt_goto_xy(1, row);
+      crt_write(outside(row));
+    }
+    crt_window(w.x1, w.y1, w.x2, w.y2);
+    const int height = w.y2 - w.y1 + 1;
+    constexpr int lines = 1000;
+    for (int line = 0; line < lines; ++line) crt_write_line("line " + std::to_string(line));
+    const std::uint8_t* page = video_ram(video_active_segment());
+    for (int row = 1; row <= video_rows(); ++row) {
+      std::string expected = outside(row);
+      if (row >= w.y1 && row <= w.y2) {
+        std::string inside =
+            row < w.y2 ? "line " + std::to_string(lines - height + row - w.y1 + 1) : std::string();
+        inside.resize(static_cast<std::size_t>(w.x2 - w.x1 + 1), ' ');
+        expected.replace(static_cast<std::size_t>(w.x1 - 1), inside.size(), inside);
+      }
+      while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+      const std::string where = "row " + std::to_string(row) + " of window " +
+                                std::to_string(w.x1) + "," + std::to_string(w.y1) + "-" +
+                                std::to_string(w.x2) + "," + std::to_string(w.y2);
+      EXPECT_EQ(machine.local_row(row), expected) << where;
+      std::string in_page;
+      for (int column = 0; column < video_columns; ++column) {
+        in_page += static_cast<char>(page[2 * ((row - 1) * video_columns + column)]);
+      }
+      while (!in_page.empty() && in_page.back() == ' ') in_page.pop_back();
+      EXPECT_EQ(in_page, expected) << where << ", the whole page";
+    }
+  }
+}
+
 TEST_F(CrtTest, ControlCharactersAndColours) {
   crt_window(1, 1, 80, 24);
   crt_set_foreground(14);

@@ -22,12 +22,30 @@ constexpr int video_mode_mono_text = 7;   // 80 x 25 monochrome text
 // Starts the video as the hardware comes up: its text mode, 25 rows, cursor at 0,0, cleared.
 void video_reset(VideoHardware hardware = VideoHardware::vga_color);
 
-// The 32 KiB text page area at segment (B000h or B800h); other segments give nullptr.
+// Principles of operation: the shown page keeps its first video_max_rows rows through a table
+// of row references, so that scrolling whole rows (video_scroll_up) moves references instead of
+// cells. Row-by-row readers and writers (video_row, video_cell) go through the table and see the
+// screen as shown at once; video_ram first puts every moved row back in its place, so a reader
+// of the whole page sees the rows in screen order as on the PC. No call fails.
+
+// The 32 KiB text page area at segment (B000h or B800h), rows in screen order; other segments
+// give nullptr. It reads in screen order until the next video_scroll_up.
 std::uint8_t* video_ram(std::uint16_t segment);
 // The segment the current mode shows.
 std::uint16_t video_active_segment();
-// The cell at row, column of the shown page.
+// The video_columns cells (character, attribute) of row 0 to video_max_rows - 1 of the shown
+// page, as the screen shows it. The next row does not follow it in memory.
+std::uint8_t* video_row(int row);
+// The cell at row, column of the shown page; the rest of that row follows it, the next row not.
 std::uint8_t* video_cell(int row, int column);
+
+// BIOS function 06h with AL = 1: scrolls the cells of rows top-bottom, columns left-right up one
+// row, blanking the bottom row in attribute. Rows and columns count from 0, inclusive; a
+// rectangle outside the page's rows and columns is ignored.
+void video_scroll_up(int top, int left, int bottom, int right, std::uint8_t attribute);
+// BIOS function 06h with AL = 0: blanks the cells of rows top-bottom, columns left-right in
+// attribute; a rectangle outside the page's rows and columns is ignored.
+void video_clear(int top, int left, int bottom, int right, std::uint8_t attribute);
 
 // BIOS function 00h: sets a text mode; clears the screen, 25 rows, the normal cursor.
 int video_mode();

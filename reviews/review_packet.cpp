@@ -1,5 +1,6 @@
 #include "reviews/review_packet.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -77,14 +78,17 @@ bool read_header(Reader& reader, std::string_view line, ReviewPacket& packet, He
   if (!reader.members(line, &members)) {
     return reader.fail("no packet of reviews: " + reader.error.substr(reader.error.find(": ") + 2));
   }
-  bool kind = false, version = false, from = false, made = false, reviews = false,
-       withdrawals = false;
+  // What the line is comes first: a file of another kind is named as such, whatever it holds.
+  const auto kind = std::find_if(members.begin(), members.end(),
+                                 [](const ReviewJsonMember& m) { return m.name == "packet"; });
+  if (kind == members.end()) return reader.fail("no packet of reviews (no \"packet\" field)");
+  if (kind->is_number || kind->text != packet_kind) {
+    return reader.fail("no packet of reviews (its \"packet\" is not \"sonavex-reviews\")");
+  }
+  bool version = false, from = false, made = false, reviews = false, withdrawals = false;
   for (const ReviewJsonMember& m : members) {
     if (m.name == "packet") {
-      if (m.is_number || m.text != packet_kind) {
-        return reader.fail("no packet of reviews (its \"packet\" is not \"sonavex-reviews\")");
-      }
-      kind = true;
+      continue;
     } else if (m.name == "version") {
       if (!m.is_number) return reader.fail("field \"version\" is not a whole number");
       if (m.number != review_packet_version) {
@@ -117,7 +121,6 @@ bool read_header(Reader& reader, std::string_view line, ReviewPacket& packet, He
       return reader.unknown(m);
     }
   }
-  if (!kind) return reader.fail("no packet of reviews (no \"packet\" field)");
   if (!version) return reader.missing("version");
   if (!from) return reader.missing("from");
   if (!made) return reader.missing("made");

@@ -7,8 +7,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,30 +307,25 @@ TEST_F(ReviewsNetProgramTest, AHundredMegabytePacketIsNotRead) {
   { std::ofstream(big, std::ios::binary) << "{\"packet\":\"sonavex-reviews\"}\n"; }
   fs::resize_file(big, std::uintmax_t{100} << 20);
   const std::string data = e2e::read_file((here / "sonavex.dat").string());
-  // Started with posix_spawn, which copies none of this test's memory into the child (a fork
-  // would, and its peak would count it): the peak is the tool's own.
-  const fs::path err = top_ / "big.err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, here.c_str());
-  std::string program = SONAVEX_REVIEWS, net = "net", import = "import", file = big.string();
-  char* argv[] = {program.data(), net.data(), import.data(), file.data(), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-  EXPECT_EQ(e2e::exit_code_of(status), 1);
-  EXPECT_NE(e2e::read_file(err.string())
-                .find("big.svp: 104857600 bytes, more than the 16777216 a packet may have: not "
-                      "read; nothing stored"),
+  // Through peak-memory, a small process of its own, so that the peak is the tool's alone.
+  const Result refused = run_tool(here, {"net", "import", big.string()});
+  EXPECT_EQ(refused.code, 1);
+  std::unique_ptr<Tool> tool = std::make_unique<Tool>();
+  tool->err = top_ / "big.err";
+  e2e::DoorLaunch launch;
+  launch.args = {SONAVEX_REVIEWS, "net", "import", big.string()};
+  launch.stderr_path = tool->err.string();
+  tool->pid = e2e::start_process(PEAK_MEMORY, here.string(), launch).pid;
+  EXPECT_EQ(tool->wait(), 1);
+  const std::string err = e2e::read_file(tool->err.string());
+  EXPECT_NE(err.find("big.svp: 104857600 bytes, more than the 16777216 a packet may have: not "
+                     "read; nothing stored"),
             std::string::npos)
-      << e2e::read_file(err.string());
-  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KB";  // sanitizers take some 20 MB of their own
+      << err;
+  const std::size_t peak_at = err.find("\npeak ");
+  ASSERT_NE(peak_at, std::string::npos) << err;
+  // The sanitizers take some 20 MB of their own; reading the packet would take 100 MB more.
+  EXPECT_LT(std::stol(err.substr(peak_at + 6)), 64 * 1024) << err;
   EXPECT_EQ(e2e::read_file((here / "sonavex.dat").string()), data);
   EXPECT_FALSE(fs::exists(here / "sonavex.net"));
 }

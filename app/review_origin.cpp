@@ -9,16 +9,12 @@ namespace {
 
 constexpr std::string_view state_first_line = "sonavex-net 1";
 
-// The words of a line, at most max of them (the rest of the line left in the last).
-std::vector<std::string_view> words_of(std::string_view line, std::size_t max) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (at < line.size() && words.size() < max) {
-    const std::size_t end = std::min(line.find(' ', at), line.size());
-    words.push_back(line.substr(at, end - at));
-    at = end + 1;
-  }
-  return words;
+// The next word of line from at (up to a blank or the end), at moved past it and its blank.
+std::string_view next_word(std::string_view line, std::size_t& at) {
+  const std::size_t end = std::min(line.find(' ', at), line.size());
+  const std::string_view word = line.substr(std::min(at, line.size()), end - std::min(at, end));
+  at = end + 1;
+  return word;
 }
 
 }  // namespace
@@ -43,21 +39,33 @@ ReviewOrigins review_origins_parse(std::string_view text) {
       continue;
     }
     if (line.substr(0, 2) != "k ") continue;
-    const std::vector<std::string_view> words = words_of(line, 7);
-    if (words.size() != 6) continue;
-    const std::string_view status = words[2];
+    // k KEY STATUS SEQUENCE ORIGIN VIA, taken apart in place: a state of 100,000 imported
+    // reviews is read in some milliseconds.
+    std::size_t at = 2;
+    const std::string_view key = next_word(line, at);
+    const std::string_view status = next_word(line, at);
+    next_word(line, at);
+    const std::string_view origin = next_word(line, at);
+    const std::string_view via = next_word(line, at);
+    if (via.empty() || at <= line.size()) continue;
     if (status != "p" && status != "i" && status != "x") continue;
     ReviewDigest digest{};
     std::uint64_t occurrence = 0;
-    if (!review_key_parse(words[1], &digest, &occurrence)) continue;
-    found.emplace_back(digest, words[4]);
+    if (!review_key_parse(key, &digest, &occurrence)) continue;
+    found.emplace_back(digest, origin);
   }
+  origins.imported.reserve(found.size());
+  std::string_view last_origin;
+  std::uint32_t last_index = 0;
   for (const auto& [digest, origin] : found) {
     if (origin == board || origin.empty()) continue;
-    auto named = std::find(origins.boards.begin(), origins.boards.end(), origin);
-    if (named == origins.boards.end()) named = origins.boards.emplace(named, origin);
-    origins.imported.emplace_back(digest,
-                                  static_cast<std::uint32_t>(named - origins.boards.begin()));
+    if (origins.boards.empty() || origin != last_origin) {
+      auto named = std::find(origins.boards.begin(), origins.boards.end(), origin);
+      if (named == origins.boards.end()) named = origins.boards.emplace(named, origin);
+      last_origin = origin;
+      last_index = static_cast<std::uint32_t>(named - origins.boards.begin());
+    }
+    origins.imported.emplace_back(digest, last_index);
   }
   // The tool writes the keys in order; sorted again in case the file was not its.
   if (!std::is_sorted(origins.imported.begin(), origins.imported.end())) {

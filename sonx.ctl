@@ -57,6 +57,11 @@ STATBACK 7
 ; always gives its handle (line 2), with or without ALIAS.
 ;ALIAS
 
+; This board's name in the network of boards that share their reviews (sonavex-reviews
+; net export and net import; letters, digits and .:/-@, up to 30): its FTN address is
+; typical. The door itself takes no notice of it.
+;NETNAME 21:1/100
+
 ; The door's own UART driver instead of the FOSSIL driver (default: FOSSIL).
 ;INTERNAL
 

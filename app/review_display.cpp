@@ -1,8 +1,10 @@
 #include "app/review_display.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
+#include "app/review_origin.h"
 #include "app/screen_helpers.h"
 #include "session/door_input.h"
 #include "session/door_output.h"
@@ -11,19 +13,22 @@ namespace sonavex {
 namespace {
 
 constexpr int search_text_length = 30;
+constexpr std::string_view entered_by_label = "Entered by : ";
+// The entered-by line with an imported review's board stays within 79 columns: it never wraps.
+constexpr std::size_t entered_by_line_width = 79;
 
 void write_fact(std::string_view label, std::string_view value) {
   write_colored(label, 14);
   write_colored_line(value, 15);
 }
 
-void write_review_block() {
+void write_review_block(ReviewOrigins& origins) {
   write_rule_line();
   write_review_facts();
   write_rule_line();
   write_colored_line("Reviewer Comment :", 14);
   write_rule_line();
-  write_review_comments();
+  write_review_comments(review_origin_find(origins, current_review));
 }
 
 // Asks the question between reviews; the answer is one character at most.
@@ -71,11 +76,20 @@ void write_review_facts() {
   for (const auto& [label, value] : facts) write_fact(label, value);
 }
 
-void write_review_comments() {
+void write_review_comments(std::string_view origin) {
   write_colored_line(current_review.comment_line_1, 15);
   write_colored_line(current_review.comment_line_2, 15);
   write_rule_line();
-  write_fact("Entered by : ", current_review.entered_by);
+  if (origin.empty()) {
+    write_fact(entered_by_label, current_review.entered_by);
+  } else {
+    write_colored(entered_by_label, 14);
+    write_colored(current_review.entered_by, 15);
+    std::string from = " @ " + std::string(origin);
+    const std::size_t used = entered_by_label.size() + current_review.entered_by.size();
+    from.resize(std::min(from.size(), entered_by_line_width - used));
+    write_colored_line(from, 11);
+  }
   write_rule_line();
   door_write_line();
 }
@@ -94,13 +108,14 @@ bool review_matches(const AlbumReview& review, std::string_view text) {
 
 void display_reviews() {
   ReviewReader reader = open_review_reader();
+  ReviewOrigins origins;
   bool at_end = review_reader_at_end(reader);
   // A file without a whole review is shown as if its last review had just been passed.
   if (at_end) write_display_heading();
   while (!at_end) {
     read_next_review(reader);
     write_display_heading();
-    write_review_block();
+    write_review_block(origins);
     const std::string answer = ask_next("Next Review? (Y/N)");
     at_end = review_reader_at_end(reader);
     if (is_no(answer)) break;
@@ -116,13 +131,14 @@ void display_reviews() {
 void search_reviews() {
   ReviewReader reader = open_review_reader();
   const std::string text = ask_search_text();
+  ReviewOrigins origins;
   bool at_end = review_reader_at_end(reader);
   while (!at_end) {
     read_next_review(reader);
     std::string answer;
     if (review_matches(current_review, text)) {
       write_heading(product_line_system, "Albums Matching : \"" + text + "\"", 11, 1);
-      write_review_block();
+      write_review_block(origins);
       answer = ask_next("Next Matching Review? (Y/N)");
     }
     at_end = review_reader_at_end(reader);

@@ -20,6 +20,7 @@ bool review_matches(const AlbumReview& review, std::string_view text);
 // The six labelled facts of current_review, title to rating, one per line.
 void write_review_facts();
 // The two comment lines of current_review, a rule, the entered-by name, a rule, an empty line.
-void write_review_comments();
+// A review imported from another board has that board's name (origin) after the reviewer's.
+void write_review_comments(std::string_view origin = {});
 
 }  // namespace sonavex

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/review_key.h"
+#include "app/review_origin.h"
 #include "app/review_record.h"
 #include "app/testing/review_fixture.h"
 
@@ -239,6 +241,67 @@ TEST_F(ReviewDisplayTest, NoMatchKeepsThePromptScreen) {
     if (found != std::string::npos) at = found;
   }
   EXPECT_EQ(sent_count("Albums Matching"), 0);
+}
+
+// What the caller was sent, less the ANSI sequences (ESC [ ... final byte).
+std::string without_sequences(const std::string& sent) {
+  std::string text;
+  for (std::size_t at = 0; at < sent.size(); ++at) {
+    if (sent[at] != '\x1b') {
+      text.push_back(sent[at]);
+      continue;
+    }
+    if (at + 1 < sent.size() && sent[at + 1] == '[') ++at;
+    while (at + 1 < sent.size() && !(sent[at + 1] >= '@' && sent[at + 1] <= '~')) ++at;
+    ++at;
+  }
+  return text;
+}
+
+// A review imported from another board shows that board after the reviewer's name, in its own
+// colour and never past column 79; a review of this board's own (and every review of a board
+// without a network state) shows as it always has. The state is read once per display.
+TEST_F(ReviewDisplayTest, ImportedReviewsNameTheirBoard) {
+  AlbumReview local = sample_review(1), imported = sample_review(2), long_name = sample_review(3);
+  long_name.entered_by = std::string(35, 'W');
+  put_reviews({local, imported, long_name});
+  const auto line = [](const AlbumReview& review, const char* status, const char* origin) {
+    return "k " + review_key_text(review_key_digest(review), 0) + " " + status + " 1 " + origin +
+           " 21:1/100\n";
+  };
+  machine.files.put(review_net_state_name,
+                    "sonavex-net 1\nboard 21:1/200\ncounter 3\npackets 0\n" +
+                        line(local, "p", "21:1/200") + line(imported, "p", "21:1/100") +
+                        line(long_name, "p", "123456789012345678901234567890"));
+  ASSERT_EQ(run_display({"", "", "", ""}), 0);
+  const std::string text = without_sequences(machine.line.sent);
+  EXPECT_NE(text.find("Entered by : JOHN DOE\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Entered by : JOHN DOE @ 21:1/100\r\n"), std::string::npos) << text;
+  EXPECT_NE(
+      text.find("Entered by : " + std::string(35, 'W') + " @ 1234567890123456789012345678\r\n"),
+      std::string::npos)
+      << text;
+  VtermScreen screen;
+  screen.feed(machine.line.sent);
+  int column = 0, row = 0;
+  ASSERT_TRUE(screen.find("@ 1234567890", &column, &row));
+  EXPECT_EQ(screen.foreground_at(column, row), 11);
+  EXPECT_EQ(screen.foreground_at(column - 2, row), 15);
+  EXPECT_EQ(machine.files.open_count(), 0);
+
+  machine.line.sent.clear();
+  ASSERT_EQ(run_search("Album 2", {"", ""}), 0);
+  EXPECT_EQ(sent_count(" @ 21:1/100"), 1);
+  // Without the state, and with one the door cannot read as one, no board is named.
+  for (const char* state : {"", "sonavex-net 2\nboard x\n"}) {
+    if (*state) machine.files.put(review_net_state_name, state);
+    if (!*state) machine.files.remove(review_net_state_name);
+    machine.line.sent.clear();
+    ASSERT_EQ(run_display({"", "", "", ""}), 0);
+    const std::string shown = without_sequences(machine.line.sent);
+    EXPECT_EQ(shown.find(" @ "), std::string::npos);
+    EXPECT_NE(shown.find("Entered by : JOHN DOE\r\n"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // sonavex-reviews: the sysop's review tool for sonavex.dat (list, show, delete, export, import,
-// web).
+// web, net).
 
 #include <iostream>
 
@@ -27,8 +27,9 @@ int reviews_body() {
   for (int i = 1; i <= sonavex::program_param_count(); ++i) {
     args.push_back(sonavex::program_param(i));
   }
-  const int code = sonavex::reviews_run(args, std::cin, std::cout, std::cerr,
-                                        sonavex::config_bbs_name("sonx.ctl"));
+  const std::string board = sonavex::config_bbs_name("sonx.ctl");
+  const int code = sonavex::reviews_run(args, std::cin, std::cout, std::cerr, board,
+                                        sonavex::config_net_name("sonx.ctl"));
   std::cout.flush();
   return code;
 }

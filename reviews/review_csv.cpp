@@ -1,5 +1,6 @@
 #include "reviews/review_csv.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "reviews/review_text.h"
@@ -80,24 +81,43 @@ std::string review_csv_line(const AlbumReview& review) {
   return line;
 }
 
+std::string review_csv_header_from() {
+  return review_csv_header() + ",origin";
+}
+
+std::string review_csv_line_from(const AlbumReview& review, std::string_view origin) {
+  std::string line = review_csv_line(review);
+  line.push_back(',');
+  append_quoted(review_text_printable(origin), line);
+  return line;
+}
+
 bool review_csv_parse_header(std::string_view line, ReviewCsvColumns* columns, std::string* error) {
   std::vector<std::string> cells;
   const std::string expected = "the header must name the nine fields: " + review_csv_header();
   if (!split(line, &cells, error)) return false;
   std::array<bool, review_field_count> named{};
+  bool origin = false;
   ReviewCsvColumns found{};
-  if (cells.size() != review_field_count) {
+  found.count = cells.size();
+  if (cells.size() != review_field_count &&
+      (cells.size() != review_field_count + 1 ||
+       std::find(cells.begin(), cells.end(), "origin") == cells.end())) {
     *error = expected;
     return false;
   }
   for (std::size_t column = 0; column < cells.size(); ++column) {
+    if (cells[column] == "origin" && !origin) {
+      origin = true;
+      continue;
+    }
     const int index = review_field_index(cells[column]);
     if (index < 0 || named[static_cast<std::size_t>(index)]) {
       *error = expected;
       return false;
     }
     named[static_cast<std::size_t>(index)] = true;
-    found[static_cast<std::size_t>(index)] = column;
+    found.field[static_cast<std::size_t>(index)] = column;
   }
   *columns = found;
   return true;
@@ -108,13 +128,15 @@ bool review_csv_parse(std::string_view line, const ReviewCsvColumns& columns, Al
   if (!review_text_check_utf8(line, error)) return false;
   std::vector<std::string> cells;
   if (!split(line, &cells, error)) return false;
-  if (cells.size() != review_field_count) {
-    *error = std::to_string(cells.size()) + " fields, the header has " +
-             std::to_string(review_field_count);
+  if (cells.size() != columns.count) {
+    *error =
+        std::to_string(cells.size()) + " fields, the header has " + std::to_string(columns.count);
     return false;
   }
   std::array<std::string, review_field_count> values;
-  for (std::size_t i = 0; i < review_field_count; ++i) values[i] = std::move(cells[columns[i]]);
+  for (std::size_t i = 0; i < review_field_count; ++i) {
+    values[i] = std::move(cells[columns.field[i]]);
+  }
   return review_fields_store(values, review, error);
 }
 

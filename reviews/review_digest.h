@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/review_key.h"
 #include "app/review_record.h"
 
 namespace sonavex {
 
-using Sha256 = std::array<std::uint8_t, 32>;
-
-// The SHA-256 digest of the bytes.
+// The SHA-256 digest of the bytes (review_key_sha256).
 Sha256 review_digest_sha256(std::string_view bytes);
 // The digest as 64 lower-case hex digits.
 std::string review_digest_hex(const Sha256& digest);

@@ -146,11 +146,21 @@ std::string review_json_line(const AlbumReview& review) {
   return line;
 }
 
+std::string review_json_line_from(const AlbumReview& review, std::string_view origin) {
+  std::string line = review_json_line(review);
+  line.pop_back();
+  line += ",\"origin\":";
+  append_string(review_text_printable(origin), line);
+  line.push_back('}');
+  return line;
+}
+
 bool review_json_parse(std::string_view line, AlbumReview* review, std::string* error) {
   if (!review_text_check_utf8(line, error)) return false;
   Parser p{line, 0, {}};
   std::array<std::string, review_field_count> values;
   std::array<bool, review_field_count> given{};
+  bool origin_given = false;
   const auto done = [&](bool ok) {
     if (!ok) *error = p.error;
     return ok;
@@ -167,6 +177,12 @@ bool review_json_parse(std::string_view line, AlbumReview* review, std::string* 
         return done(p.fail("field \"" + name + "\" is not a string"));
       }
       if (!p.string(value)) return done(false);
+      if (name == "origin") {
+        // Where an exported review came from: the import makes it this board's own.
+        if (origin_given) return done(p.fail("field \"origin\" is given twice"));
+        origin_given = true;
+        continue;
+      }
       const int index = review_field_index(name);
       if (index < 0) return done(p.fail("unknown field \"" + name + "\""));
       const auto i = static_cast<std::size_t>(index);
@@ -188,6 +204,55 @@ bool review_json_parse(std::string_view line, AlbumReview* review, std::string* 
 
 void review_json_append_string(std::string_view utf8, std::string& out) {
   append_string(utf8, out);
+}
+
+bool review_json_parse_members(std::string_view line, std::vector<ReviewJsonMember>* members,
+                               std::string* error) {
+  if (!review_text_check_utf8(line, error)) return false;
+  Parser p{line, 0, {}};
+  std::vector<ReviewJsonMember> found;
+  const auto done = [&](bool ok) {
+    if (!ok) *error = p.error;
+    if (ok) *members = std::move(found);
+    return ok;
+  };
+  if (!p.take('{')) return done(p.fail("bad JSON: a line must be one object {...}"));
+  if (!p.take('}')) {
+    do {
+      ReviewJsonMember member;
+      if (!p.string(member.name)) return done(false);
+      if (!p.take(':')) return done(p.fail("bad JSON: ':' was expected" + p.where()));
+      p.skip_space();
+      const char c = p.at < line.size() ? line[p.at] : '\0';
+      if (c == '"') {
+        if (!p.string(member.text)) return done(false);
+      } else if (c >= '0' && c <= '9') {
+        // Whole numbers only, as JSON writes them (no leading zero), exact in any reader (2^53).
+        member.is_number = true;
+        const std::size_t start = p.at;
+        while (p.at < line.size() && line[p.at] >= '0' && line[p.at] <= '9') {
+          if (p.at - start >= 16) return done(p.fail("field \"" + member.name + "\" is too large"));
+          member.number = member.number * 10 + static_cast<std::uint64_t>(line[p.at++] - '0');
+        }
+        if ((line[start] == '0' && p.at - start > 1) || member.number > (std::uint64_t{1} << 53) ||
+            (p.at < line.size() && (line[p.at] == '.' || line[p.at] == 'e' || line[p.at] == 'E'))) {
+          return done(p.fail("field \"" + member.name + "\" is not a whole number"));
+        }
+      } else {
+        return done(p.fail("field \"" + member.name + "\" is not a string or a whole number"));
+      }
+      for (const ReviewJsonMember& before : found) {
+        if (before.name == member.name) {
+          return done(p.fail("field \"" + member.name + "\" is given twice"));
+        }
+      }
+      found.push_back(std::move(member));
+    } while (p.take(','));
+    if (!p.take('}')) return done(p.fail("bad JSON: ',' or '}' was expected" + p.where()));
+  }
+  p.skip_space();
+  if (p.at != line.size()) return done(p.fail("bad JSON: text after the object" + p.where()));
+  return done(true);
 }
 
 }  // namespace sonavex

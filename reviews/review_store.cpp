@@ -28,13 +28,6 @@ void copy_records(DosFile& from, std::uint64_t first, std::uint64_t count, DosFi
   }
 }
 
-// Takes the data file's lock (the one the name leads to now, opened again in mode when it is not
-// the one file had open) and gives its whole records.
-std::uint64_t lock_data_file(DosFile& file, FileMode mode) {
-  file_lock_named(file, review_file_name, mode);
-  return file_size(file) / review_record_size;
-}
-
 // The new data file while it is written: removed when the program ends before it is in place
 // (a full disk), so that it does not take the room until the next replacement.
 struct Replacement {
@@ -44,13 +37,15 @@ struct Replacement {
 
 }  // namespace
 
-std::vector<AlbumReview> review_store_read_all(DosFile& file) {
-  // Under the lock, so that no append is half-way; the file read is the one the name leads to.
-  const std::uint64_t records = lock_data_file(file, FileMode::read_only);
+std::uint64_t review_store_lock(DosFile& file, FileMode mode) {
+  file_lock_named(file, review_file_name, mode);
+  return file_size(file) / review_record_size;
+}
+
+std::vector<AlbumReview> review_store_read_locked(DosFile& file, std::uint64_t records) {
   std::vector<std::uint8_t> bytes(records * review_record_size);
   file_seek(file, 0);
   file_read_exact(file, bytes.data(), bytes.size());
-  file_unlock(file);
   std::vector<AlbumReview> reviews;
   reviews.reserve(records);
   for (std::uint64_t i = 0; i < records; ++i) {
@@ -59,21 +54,31 @@ std::vector<AlbumReview> review_store_read_all(DosFile& file) {
   return reviews;
 }
 
+std::vector<AlbumReview> review_store_read_all(DosFile& file) {
+  // Under the lock, so that no append is half-way; the file read is the one the name leads to.
+  const std::uint64_t records = review_store_lock(file, FileMode::read_only);
+  std::vector<AlbumReview> reviews = review_store_read_locked(file, records);
+  file_unlock(file);
+  return reviews;
+}
+
 ReviewDeletion review_store_delete(DosFile& file, std::vector<std::uint64_t> numbers) {
+  const std::uint64_t records = review_store_lock(file, FileMode::read_write);
+  ReviewDeletion result = review_store_delete_locked(file, records, std::move(numbers));
+  file_unlock(file);
+  return result;
+}
+
+ReviewDeletion review_store_delete_locked(DosFile& file, std::uint64_t records,
+                                          std::vector<std::uint64_t> numbers) {
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   ReviewDeletion result;
-  result.records = lock_data_file(file, FileMode::read_write);
-  if (numbers.empty() || numbers.front() == 0 || numbers.back() > result.records) {
-    file_unlock(file);
-    return result;
-  }
+  result.records = records;
+  if (numbers.empty() || numbers.front() == 0 || numbers.back() > result.records) return result;
   Replacement replacement;
   result.error = file_try_create_replacement(file, review_file_name, &replacement.file);
-  if (result.error != dos_ok) {
-    file_unlock(file);
-    return result;
-  }
+  if (result.error != dos_ok) return result;
   std::vector<std::uint8_t> buffer;
   std::uint64_t next = 0;  // the first record not yet copied
   for (const std::uint64_t number : numbers) {
@@ -85,7 +90,6 @@ ReviewDeletion review_store_delete(DosFile& file, std::vector<std::uint64_t> num
   }
   copy_records(file, next, result.records - next, replacement.file, buffer);
   file_replace(replacement.file, review_file_name);
-  file_unlock(file);
   result.done = true;
   result.numbers = std::move(numbers);
   return result;
@@ -93,7 +97,7 @@ ReviewDeletion review_store_delete(DosFile& file, std::vector<std::uint64_t> num
 
 ReviewAppending review_store_append_staged(DosFile& file, DosFile& staged) {
   ReviewAppending result;
-  result.records = lock_data_file(file, FileMode::read_write);
+  result.records = review_store_lock(file, FileMode::read_write);
   Replacement replacement;
   result.error = file_try_create_replacement(file, review_file_name, &replacement.file);
   if (result.error != dos_ok) {
@@ -106,6 +110,25 @@ ReviewAppending review_store_append_staged(DosFile& file, DosFile& staged) {
   file_replace(replacement.file, review_file_name);
   file_unlock(file);
   return result;
+}
+
+int review_store_rewrite_locked(DosFile& file, std::uint64_t records,
+                                const std::vector<std::uint64_t>& dropped,
+                                const std::vector<std::uint8_t>& appended) {
+  Replacement replacement;
+  const int error = file_try_create_replacement(file, review_file_name, &replacement.file);
+  if (error != dos_ok) return error;
+  std::vector<std::uint8_t> buffer;
+  std::uint64_t next = 0;  // the first record not yet copied
+  for (const std::uint64_t number : dropped) {
+    copy_records(file, next, number - 1 - next, replacement.file, buffer);
+    next = number;
+  }
+  copy_records(file, next, records - next, replacement.file, buffer);
+  const std::size_t whole = appended.size() / review_record_size * review_record_size;
+  if (whole > 0) file_write_exact(replacement.file, appended.data(), whole);
+  file_replace(replacement.file, review_file_name);
+  return dos_ok;
 }
 
 }  // namespace sonavex

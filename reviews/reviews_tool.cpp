@@ -9,6 +9,7 @@
 #include "reviews/review_csv.h"
 #include "reviews/review_import.h"
 #include "reviews/review_json.h"
+#include "reviews/review_net.h"
 #include "reviews/review_store.h"
 #include "reviews/review_text.h"
 #include "reviews/review_web.h"
@@ -35,10 +36,15 @@ constexpr std::string_view usage_text =
     "                      reviews.json and reviews.atom, written into DIR\n"
     "  web --snippet FILE  the same list as a piece of HTML for another page (with\n"
     "                      DIR too: both); --url URL: the address DIR is served at\n"
+    "  net export DIR      a packet for the other boards of the network, of what this\n"
+    "                      board has not sent (--to NAME: for that board alone)\n"
+    "  net import FILE...  takes in packets of other boards (--remove: removes each\n"
+    "                      one once it is taken in)\n"
     "  --help              this text\n"
     "  --version           the version\n"
     "\n"
-    "Reviews are numbered from 1 in the order of the file, as list shows them.\n";
+    "Reviews are numbered from 1 in the order of the file, as list shows them.\n"
+    "The net commands need NETNAME in sonx.ctl: the board's name in the network.\n";
 
 // The bad lines of an import that are printed, each as it is found; the rest are counted.
 constexpr std::size_t errors_shown = 20;
@@ -50,6 +56,7 @@ struct Tool {
   std::ostream& out;
   std::ostream& err;
   std::string_view board;
+  std::string_view net_name;
 
   void say(const std::string& message) { err << review_text_printable(message) << '\n'; }
   int fail(const std::string& message) {
@@ -112,11 +119,26 @@ std::string padded(std::string_view text, std::size_t width) {
   return cell;
 }
 
+// Every review, and with a network state where each came from (a state that cannot be read is
+// said, and the reviews are given without it).
+std::vector<AlbumReview> read_with_origins(Tool& tool, DosFile& file, ReviewNetView* view) {
+  std::vector<AlbumReview> reviews = review_net_read(file, view);
+  file_close(file);
+  if (!view->problem.empty()) tool.say("sonavex-reviews: " + view->problem);
+  return reviews;
+}
+
+// The board a review came from, "" for one of this board's own.
+std::string_view imported_from(const ReviewNetView& view, std::size_t i) {
+  if (!view.network || view.origins[i] == view.board) return {};
+  return view.origins[i];
+}
+
 int list_command(Tool& tool) {
   DosFile file;
   if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
-  const std::vector<AlbumReview> reviews = review_store_read_all(file);
-  file_close(file);
+  ReviewNetView view;
+  const std::vector<AlbumReview> reviews = read_with_origins(tool, file, &view);
   const std::size_t width = std::to_string(reviews.size()).size();
   for (std::size_t i = 0; i < reviews.size(); ++i) {
     const AlbumReview& review = reviews[i];
@@ -125,6 +147,8 @@ int list_command(Tool& tool) {
     line += "  " + padded(review.title, review.title.capacity) + "  " +
             padded(review.artist, review.artist.capacity) + "  " + review.entered_by.str();
     line.erase(line.find_last_not_of(' ') + 1);
+    const std::string_view from = imported_from(view, i);
+    if (!from.empty()) line += " @ " + std::string(from);
     tool.out << review_text_to_utf8(line) << '\n';
   }
   return exit_done;
@@ -136,8 +160,8 @@ int show_command(Tool& tool, const std::vector<std::string>& args) {
   if (!review_number(args[1], &number)) return tool.usage("not a review number: " + args[1]);
   DosFile file;
   if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
-  const std::vector<AlbumReview> reviews = review_store_read_all(file);
-  file_close(file);
+  ReviewNetView view;
+  const std::vector<AlbumReview> reviews = read_with_origins(tool, file, &view);
   if (number == 0 || number > reviews.size()) {
     return tool.fail("no review " + args[1] + ": " + std::string(review_file_name) + " holds " +
                      std::to_string(reviews.size()) + " reviews");
@@ -156,6 +180,13 @@ int show_command(Tool& tool, const std::vector<std::string>& args) {
   row("Comments   : ", r.comment_line_1);
   row("             ", r.comment_line_2);
   row("Entered by : ", r.entered_by);
+  if (view.network) {
+    const std::string_view from = imported_from(view, number - 1);
+    tool.out << "From       : "
+             << review_text_printable(from.empty() ? "this board (" + view.board + ")"
+                                                   : std::string(from))
+             << "\nKey        : " << view.keys[number - 1] << '\n';
+  }
   return exit_done;
 }
 
@@ -169,8 +200,10 @@ int delete_command(Tool& tool, const std::vector<std::string>& args) {
   }
   DosFile file;
   if (!open_data(tool, FileMode::read_write, &file)) return exit_failed;
-  const ReviewDeletion deletion = review_store_delete(file, numbers);
+  std::string problem;
+  const ReviewDeletion deletion = review_net_delete(file, numbers, &problem);
   file_close(file);
+  if (!problem.empty()) return tool.fail(problem);
   if (deletion.error != dos_ok) return not_changed(tool, deletion.error, "nothing deleted");
   if (!deletion.done) {
     std::string wrong;
@@ -201,11 +234,19 @@ int export_command(Tool& tool, const std::vector<std::string>& args) {
   }
   DosFile file;
   if (!open_data(tool, FileMode::read_only, &file)) return exit_failed;
-  const std::vector<AlbumReview> reviews = review_store_read_all(file);
-  file_close(file);
-  if (csv) tool.out << review_csv_header() << '\n';
-  for (const AlbumReview& review : reviews) {
-    tool.out << (csv ? review_csv_line(review) : review_json_line(review)) << '\n';
+  ReviewNetView view;
+  const std::vector<AlbumReview> reviews = read_with_origins(tool, file, &view);
+  // A board in a network says where each review came from; without one the lines are as ever.
+  if (csv) tool.out << (view.network ? review_csv_header_from() : review_csv_header()) << '\n';
+  for (std::size_t i = 0; i < reviews.size(); ++i) {
+    const AlbumReview& review = reviews[i];
+    if (view.network) {
+      tool.out << (csv ? review_csv_line_from(review, view.origins[i])
+                       : review_json_line_from(review, view.origins[i]))
+               << '\n';
+    } else {
+      tool.out << (csv ? review_csv_line(review) : review_json_line(review)) << '\n';
+    }
   }
   tool.out.flush();
   if (!tool.out) return tool.fail("standard output could not be written");
@@ -321,8 +362,8 @@ int web_command(Tool& tool, const std::vector<std::string>& args) {
 }  // namespace
 
 int reviews_run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                std::ostream& err, std::string_view board) {
-  Tool tool{in, out, err, board};
+                std::ostream& err, std::string_view board, std::string_view net_name) {
+  Tool tool{in, out, err, board, net_name};
   if (args.empty()) {
     err << usage_text;
     return exit_usage;
@@ -340,6 +381,7 @@ int reviews_run(const std::vector<std::string>& args, std::istream& in, std::ost
   if (command == "export") return export_command(tool, args);
   if (command == "import") return import_command(tool, args);
   if (command == "web") return web_command(tool, args);
+  if (command == "net") return review_net_run(args, out, err, net_name);
   return tool.usage("unknown command: " + command);
 }
 

@@ -84,6 +84,7 @@ void set_defaults() {
   door_info.log_file = fresh.log_file;
   door_info.idle_minutes = fresh.idle_minutes;
   door_info.use_alias = fresh.use_alias;
+  door_info.net_name = fresh.net_name;
 }
 
 // What stands between a keyword and its value where a space belongs: "a tab", or the character.
@@ -276,6 +277,12 @@ std::string config_bbs_name(std::string_view file_name) {
   door_info.bbs_name = DoorInfo{}.bbs_name;
   apply_keyword_lines(file_name, "BBSNAME");
   return door_info.bbs_name.str();
+}
+
+std::string config_net_name(std::string_view file_name) {
+  door_info.net_name = DoorInfo{}.net_name;
+  apply_keyword_lines(file_name, "NETNAME");
+  return door_info.net_name.str();
 }
 
 }  // namespace sonavex

@@ -52,5 +52,8 @@ std::string config_log_path(std::string_view file_name);
 // The board's name for the sysop's tools: BBSNAME of the configuration file as the door reads
 // it, the door's default without the file or the keyword.
 std::string config_bbs_name(std::string_view file_name);
+// The board's name in the network for the review tool: NETNAME of the configuration file as
+// written (case kept, not checked), "" without the file or the keyword.
+std::string config_net_name(std::string_view file_name);
 
 }  // namespace sonavex

@@ -103,6 +103,8 @@ const KeywordCase keyword_cases[] = {
        d.log_file = "/var/log/Sonavex.log";
      }},
     {"logfile off", "LOGFILE off\r\n", [](DoorInfo& d) { d.log_file = ""; }},
+    {"netname as written", "NETNAME  21:1/100@fsxNet \r\n",
+     [](DoorInfo& d) { d.net_name = "21:1/100@fsxNet"; }},
     {"comdevice long path", "COMDEVICE 3 /dev/" + std::string(120, 'p') + " TELNET\n",
      [](DoorInfo& d) {
        d.com_devices[3] = {LineTarget::Kind::device, -1, "/dev/" + std::string(120, 'p'), true};
@@ -270,9 +272,10 @@ TEST_F(ConfigFileTest, UnknownKeywordWithoutHookHasNoEffect) {
 // Reading goes on. A program that takes such lines itself (the hook) gets no such lines.
 TEST_F(ConfigFileTest, UnknownLinesAreLoggedWithTheirNumbers) {
   event_log_open("sonavex.log", "sonavex");
-  EXPECT_EQ(read("BBSTYP DOOR32\r\n; note\r\n\r\nBBSTYPE\tDOOR32\r\nstatus=off\r\n"
-                 "QUIET\t; keep it down\r\nCOLORS\r\nCOLOR1X\r\nMAXTIME 30\r\n"),
-            0);
+  EXPECT_EQ(
+      read("BBSTYP DOOR32\r\n; note\r\n\r\nBBSTYPE\tDOOR32\r\nstatus=off\r\n"
+           "QUIET\t; keep it down\r\nCOLORS\r\nCOLOR1X\r\nMAXTIME 30\r\nNETNAME 21:1/100\r\n"),
+      0);
   EXPECT_EQ(event_log_memory(),
             (std::vector<std::string>{
                 "sonx.ctl line 1: unknown keyword BBSTYP; the line is ignored",
@@ -371,6 +374,14 @@ TEST_F(ConfigFileTest, ToolsBoardNameComesFromBbsnameAlone) {
   machine.files.put("sonx.ctl", "BBSNAME The <Pit> BBS \r\nLOGFILE x.log\r\n;BBSNAME No\r\n");
   EXPECT_EQ(config_bbs_name("sonx.ctl"), "The <Pit> BBS");
   EXPECT_EQ(door_info.log_file.str(), DoorInfo{}.log_file.str());
+}
+
+// The network commands take NETNAME as written, case kept, "" without it; the door ignores it.
+TEST_F(ConfigFileTest, ToolsNetNameComesFromNetnameAlone) {
+  EXPECT_EQ(config_net_name("sonx.ctl"), "");
+  machine.files.put("sonx.ctl", "NETNAME  21:1/100@fsxNet \r\nBBSNAME x\r\n;NETNAME 1:2/3\r\n");
+  EXPECT_EQ(config_net_name("sonx.ctl"), "21:1/100@fsxNet");
+  EXPECT_EQ(door_info.bbs_name.str(), DoorInfo{}.bbs_name.str());
 }
 
 }  // namespace

@@ -168,6 +168,7 @@ const ConfigKeyword keywords[] = {
     {"LOGFILE", set_log_file},
     {"IDLE", SET(idle_minutes, word_argument(line))},
     {"ALIAS", SET(use_alias, true)},
+    {"NETNAME", SET(net_name, line.rest)},
 };
 
 #undef SET

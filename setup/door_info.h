@@ -89,6 +89,9 @@ struct DoorInfo {
   std::uint16_t idle_minutes = 0;
   // ALIAS: the caller is known by the alias where the drop file carries one beside the real name.
   bool use_alias = false;
+  // NETNAME name: the board's name in the network of boards that share their reviews, for the
+  // review tool; the door takes the line and ignores it. As written (the tool checks it).
+  FixedString<80> net_name;
   // The caller's alias (handle) where the drop file carries one beside the real name; the
   // normal form makes it the caller's name under ALIAS. Room for two names and a space.
   FixedString<61> user_alias;

@@ -133,6 +133,14 @@ if [ -x "$reviews" ]; then
     cat "$work/out"
     failures=$((failures + 1))
   fi
+  # A relative directory whose name starts as the option's word is still a path.
+  mkdir -p "$work/www/urlsite"
+  if ! (cd "$work/www" && "$work/door/sonavex-web" urlsite >"$work/out" 2>&1) ||
+    [ ! -f "$work/www/urlsite/index.html" ]; then
+    echo "FAIL (sonavex-web urlsite):"
+    cat "$work/out"
+    failures=$((failures + 1))
+  fi
 fi
 
 # The installed tree.

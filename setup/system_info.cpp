@@ -45,7 +45,7 @@ void show_bbsdev() {
   if (!drop.comm_parameter.empty()) comm += " " + drop.comm_parameter.str();
   const std::string deadline = drop.deadline.empty() ? "none" : drop.deadline.str();
   crt_write_line("BBSDEV.DRP..: " + drop.version.str() + ", " + comm + ", access " +
-                 drop.access.str() + ", logoff deadline " + deadline);
+                 drop.access.str() + ", logoff " + deadline);
   crt_write_line("User key....: " + drop.user_key.str());
   std::string board = door_info.bbs_name.str();
   if (!drop.sysop.empty()) board += ", sysop " + drop.sysop.str();
@@ -56,7 +56,7 @@ void show_bbsdev() {
   if (!drop.cterm.empty()) screen += ", CTerm " + drop.cterm.str();
   screen += ", " + drop.charset.str();
   if (!drop.language.empty()) screen += ", " + drop.language.str();
-  screen += ", operator display " + yes_no(drop.operator_display);
+  screen += ", sysop view " + yes_no(drop.operator_display);
   crt_write_line("Screen......: " + screen);
 }
 

@@ -119,8 +119,14 @@ bool door_charset_line_converted(const LineTarget& line) {
   // The door is the telnet server, or has the caller's own telnet socket.
   if (line.telnet) return false;
   // A standard-I/O door's far end is its BBS: ENiGMA½ and Synchronet convert code page 437 for
-  // a UTF-8 caller there.
-  if (line.kind == LineTarget::Kind::stdio) return true;
+  // a UTF-8 caller there. A COMDEVICE that names standard I/O for the port says otherwise: the
+  // door runs straight on the caller's connection (inetd, sshd).
+  if (line.kind == LineTarget::Kind::stdio) {
+    const int port = door_info.com_port;
+    const bool named = !door_info.drop_line_given && port >= 1 && port <= 4 &&
+                       door_info.com_device_given[static_cast<std::size_t>(port)];
+    return !named;
+  }
   // Synchronet's raw pass-through socket sends the door's output through the BBS's own.
   return line.kind == LineTarget::Kind::descriptor && door_info.drop_line_given &&
          door_info.door32_raw;

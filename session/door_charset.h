@@ -6,8 +6,8 @@
 //   gets code page 437, which such a BBS converts for its caller (ENiGMA½, Synchronet), and a
 //   BBSDEV.DRP session the set its line 12 names;
 // - a line the door is the terminal's peer on (the door as telnet server, the caller's own
-//   telnet socket, a descriptor handed over untouched, a serial line or modem) gets what CHARSET
-//   in sonx.ctl says, AUTO asking the terminal.
+//   telnet socket, a descriptor handed over untouched, a serial line or modem, standard I/O that
+//   COMDEVICE names for the port) gets what CHARSET in sonx.ctl says, AUTO asking the terminal.
 
 #include "platform/pc/host_line.h"
 

@@ -16,7 +16,8 @@ SYSOPLAST Varko
 BBSNAME The Not-Yet-Named bbs
 
 ; The drop file the BBS writes: LOCAL SYSOP PCB12 PCB14 WWIV QUICK RBBS PHOENIX WILDCAT
-; DOORSYS SPITFIRE 2AM DOOR32 (default LOCAL: the person at this terminal, asked for a name).
+; DOORSYS SPITFIRE 2AM DOOR32 BBSDEV (default LOCAL: the person at this terminal, asked for a
+; name).
 ; /L on the command line always gives a local logon.  All nodes share this line.
 BBSTYPE LOCAL
 
@@ -69,9 +70,12 @@ STATBACK 7
 ;COMPORT 1
 ;FORCECOM 1
 
-; The caller's text as UTF-8 instead of code page 437, and the caller's keys read as UTF-8, for
-; plain UTF-8 terminals.
-;UTF8
+; What the door writes where it is the caller's terminal's peer (telnet server, the caller's own
+; socket, a serial line or modem): CP437 (the default), UTF8, or AUTO to ask each caller's
+; terminal.  A BBS that runs the door on standard I/O or its own pass-through socket (ENiGMA,
+; Synchronet) converts the door's code page 437 itself: leave it out there.  UTF8 alone is
+; CHARSET UTF8.  Whatever this says, a UTF-8 character a caller types is one key.
+;CHARSET AUTO
 
 ; Where a door without a sysop's terminal offers its screen (default sonavex-node<N>.sock in
 ; this directory).  One path for every node: leave it out when nodes share this file.

@@ -201,6 +201,7 @@ TEST_F(ReviewEntryTest, StackedAnswersSpillIntoTheFollowingFields) {
   EXPECT_NE(caller_text().find("Is this Correct?"), std::string::npos);
 }
 
+// Control bytes and escape sequences never reach a record; code page 437's letters do (E9h, Θ).
 TEST_F(ReviewEntryTest, TypedAnswersAreBoundedAndCarryNoControlBytes) {
   door_info.user_first_name = "ABCDEFGHIJKLMNOPQRST";
   door_info.user_last_name = "UVWXYZABCDEFGHIJKLMN";
@@ -217,9 +218,12 @@ TEST_F(ReviewEntryTest, TypedAnswersAreBoundedAndCarryNoControlBytes) {
   EXPECT_EQ(stored[0].entered_by.str(), "ABCDEFGHIJKLMNOPQRST UVWXYZABCDEFGH");
   const std::string artist = stored[0].artist.str();
   for (char c : artist) {
-    EXPECT_TRUE(c >= 32 && c <= 126) << static_cast<int>(static_cast<unsigned char>(c));
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 32 && byte != 127 && (byte < 0xB0 || byte > 0xDF))
+        << static_cast<int>(byte);
   }
   EXPECT_NE(artist.find("Red"), std::string::npos);
+  EXPECT_EQ(artist.back(), '\xe9');
 }
 
 TEST_F(ReviewEntryTest, EmptyLastNameLeavesTheBlank) {

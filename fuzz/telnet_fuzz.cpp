@@ -1,7 +1,7 @@
 // The telnet decoder over any bytes from a client, after the door's greeting and after a BBS's
 // negotiation: never more data or answers than input, the same result however the bytes are
-// split into reads, and data the door encodes decodes back unchanged. Then the caller's UTF-8
-// keys: never more keys than bytes, the same keys however the bytes are split.
+// split into reads, and data the door encodes decodes back unchanged. Then UTF-8 text as imported
+// files give it: never more characters than bytes, the same however the bytes are split.
 
 #include <cstdint>
 #include <cstdlib>

@@ -167,6 +167,11 @@ void fossil_lend_room() {
   if (FossilPort* port = current()) port->lend_room();
 }
 
+void fossil_set_utf8(bool on) {
+  send_room_take_back();
+  if (FossilPort* port = current()) port->set_utf8(on);
+}
+
 bool fossil_line_open() {
   send_room_take_back();
   FossilPort* port = current();

@@ -49,5 +49,8 @@ bool fossil_carrier();
 void fossil_flush_output();
 // True when the chosen port's line is open.
 bool fossil_line_open();
+// The chosen port's line from now on sends code page 437 text as UTF-8 (on) or as it is (the
+// host line's setting, kept while the line stays open).
+void fossil_set_utf8(bool on);
 
 }  // namespace sonavex

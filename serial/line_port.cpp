@@ -22,6 +22,11 @@ void LinePort::drain_output() {
   while (unsent()) host_line_wait_for_room(unsent);
 }
 
+void LinePort::set_utf8(bool on) {
+  hand_over_output();
+  if (HostLine* line = bridge_line()) line->set_utf8(on);
+}
+
 bool LinePort::open_line(const LineTarget& target) {
   if (bridge_line() != nullptr && !(bridge_target() == target)) {
     bridge_close();

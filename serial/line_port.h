@@ -39,6 +39,9 @@ class LinePort : public LineBridge, public SendRoomLender {
   bool carrier();
   // Hands the line the block and has it send what it can without waiting.
   void push_output();
+  // The bytes from now on reach the line's far side as UTF-8 (on) or as they are; what was
+  // queued before keeps its form. Nothing without a line.
+  void set_utf8(bool on);
   // Returns when the block and the line's queue are sent (or the far side is gone).
   void drain_output();
 

@@ -131,6 +131,14 @@ void serial_close() {
   }
 }
 
+void serial_set_utf8(bool on) {
+  if (fossil()) {
+    fossil_set_utf8(on);
+  } else {
+    uart_set_utf8(state.port, on);
+  }
+}
+
 bool serial_line_open() {
   return fossil() ? fossil_line_open() : uart_line_open(state.port);
 }

@@ -52,6 +52,10 @@ void serial_set_baud(std::uint32_t baud);
 void serial_flush_output();
 // Closes the port; DTR stays up so the modem keeps the call.
 void serial_close();
+// What the caller's terminal takes: with on, the door's code page 437 text from now on reaches
+// the caller as UTF-8 (control bytes and escape sequences unchanged); off, as it is. The setting
+// belongs to the current port's line and stays across a close and reopen of the port.
+void serial_set_utf8(bool on);
 // True when the current port's host line is open (it may be open while the port is closed,
 // between a close and the reopen).
 bool serial_line_open();

@@ -239,6 +239,11 @@ void uart_lend_room(std::uint16_t port) {
   if (UartPort* p = open_port(port)) p->lend_room();
 }
 
+void uart_set_utf8(std::uint16_t port, bool on) {
+  send_room_take_back();
+  if (valid(port)) ports[static_cast<std::size_t>(port - 1)].set_utf8(on);
+}
+
 bool uart_line_open(std::uint16_t port) {
   return valid(port) && ports[static_cast<std::size_t>(port - 1)].bridge_line() != nullptr;
 }

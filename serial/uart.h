@@ -56,5 +56,8 @@ void uart_close_all();
 std::uint8_t uart_status(std::uint16_t port);
 // True when the port has a line open.
 bool uart_line_open(std::uint16_t port);
+// The port's line from now on sends code page 437 text as UTF-8 (on) or as it is (the host
+// line's setting, kept while the line stays open).
+void uart_set_utf8(std::uint16_t port, bool on);
 
 }  // namespace sonavex

@@ -9,6 +9,7 @@
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
 #include "serial/serial_port.h"
+#include "session/caller_keys.h"
 #include "session/door_output.h"
 #include "session/door_status.h"
 #include "session/door_time.h"
@@ -50,6 +51,11 @@ struct InputState {
   std::string stacked_answers;
   // Keys read while telling a cursor-position report from a cursor key, given back in order.
   std::deque<ReadKey> given_back;
+  // The caller's bytes become keys here: a UTF-8 character is one key.
+  CallerKeys caller_keys;
+  // Bytes the caller sent before the session read keys (typed while the door asked the terminal
+  // what it is), read before anything on the line.
+  std::string early_bytes;
 };
 
 InputState state;
@@ -73,6 +79,33 @@ ReportMatch match_position_report(const ReadKey* tail, std::size_t count) {
     }
   }
   return ReportMatch::partial;
+}
+
+// True when a key of the caller's can be had now: decoded, or bytes to decode (which may still
+// be the start of a character).
+bool caller_key_coming() {
+  return !state.early_bytes.empty() || caller_keys_ready(state.caller_keys, clock_monotonic_ms()) ||
+         serial_chars_waiting();
+}
+
+// The caller's next key: one decoded, else the bytes waiting are decoded until one comes out.
+// Every byte taken is the caller's activity, whatever key it turns out to be part of.
+bool take_caller_key(std::uint8_t& key) {
+  const std::int64_t now = clock_monotonic_ms();
+  for (;;) {
+    if (caller_keys_take(state.caller_keys, now, key)) return true;
+    std::uint8_t byte = 0;
+    if (!state.early_bytes.empty()) {
+      byte = static_cast<std::uint8_t>(state.early_bytes.front());
+      state.early_bytes.erase(0, 1);
+    } else if (serial_chars_waiting()) {
+      serial_receive_char(byte);
+      door_note_caller_activity();
+    } else {
+      return false;
+    }
+    caller_keys_feed(state.caller_keys, byte, now);
+  }
 }
 
 // True when a key is there to be read: given back, or waiting on either side.
@@ -163,6 +196,12 @@ std::uint8_t read_control_sequence() {
 void door_input_reset() {
   state = InputState{};
 }
+void door_input_set_character_wait(int ms) {
+  caller_keys_set_wait(state.caller_keys, ms);
+}
+void door_input_give_early_bytes(std::string_view bytes) {
+  state.early_bytes += bytes;
+}
 bool door_last_key_from_caller() {
   return state.last_key_from_caller;
 }
@@ -178,7 +217,7 @@ std::uint8_t door_wait_key() {
   while (key == 0) {
     door_check_carrier();
     // One key a pass, so that neither side's key is lost for the other's.
-    const bool caller_waiting = !door_info.is_local && serial_chars_waiting();
+    const bool caller_waiting = !door_info.is_local && caller_key_coming();
     if (keyboard_key_waiting() && (!caller_waiting || state.caller_gave_last)) {
       key = take_local_key();
       // The sysop's keys keep no caller on, except in a local session, where the sysop is the
@@ -190,11 +229,9 @@ std::uint8_t door_wait_key() {
       }
     }
     // A hot key may have run chat or the shell meanwhile, which read keys of their own.
-    if (key == 0 && !door_info.is_local && serial_chars_waiting()) {
-      serial_receive_char(key);
+    if (key == 0 && !door_info.is_local && take_caller_key(key)) {
       state.last_key_from_caller = true;
       state.caller_gave_last = true;
-      door_note_caller_activity();
     }
     const std::int64_t now = clock_monotonic_ms();
     if (first_pass || now - last_status >= status_interval_ms) {
@@ -209,9 +246,13 @@ std::uint8_t door_wait_key() {
     }
     first_pass = false;
     if (key != 0) break;
-    // Nothing came: sleep until something may have arrived or the status line is due.
-    const int timeout = static_cast<int>(std::clamp<std::int64_t>(
-        last_status + status_interval_ms - clock_monotonic_ms(), 0, status_interval_ms));
+    // Nothing came: sleep until something may have arrived, the status line is due or a
+    // character's first bytes have waited long enough for the rest. A wait for the rest only
+    // ever follows such bytes.
+    const std::int64_t wake =
+        std::min(last_status + status_interval_ms, caller_keys_due(state.caller_keys));
+    const int timeout = static_cast<int>(
+        std::clamp<std::int64_t>(wake - clock_monotonic_ms(), 0, status_interval_ms));
     if (!door_key_pressed()) events_wait(timeout);
   }
   return key;
@@ -247,13 +288,20 @@ std::uint8_t door_read_key() {
 }
 
 bool door_key_pressed() {
-  return (!door_info.is_local && serial_chars_waiting()) || keyboard_key_waiting();
+  return (!door_info.is_local && caller_key_coming()) || keyboard_key_waiting();
+}
+
+bool door_key_enters_text(std::uint8_t key) {
+  // Code page 437's letters and signs: the accented letters, ñ Ñ, ¿ ¡, the currencies, ½ ¼ « »
+  // (80h-AFh) and the Greek letters, ß, µ, ± and their kin (E0h-FEh). A review is text: the line
+  // and block drawing (B0h-DFh) and FFh, a blank that looks like a space, stay out.
+  return (key >= 32 && key <= 126) || (key >= 0x80 && key <= 0xAF) || (key >= 0xE0 && key <= 0xFE);
 }
 
 std::uint8_t door_read_input_key() {
   std::uint8_t c = door_read_key();
   if (c == key_delete) return key_backspace;
-  if (c == key_backspace || c == 9 || c == key_enter || (c >= 32 && c <= 126)) return c;
+  if (c == key_backspace || c == 9 || c == key_enter || door_key_enters_text(c)) return c;
   return '.';
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sonavex {
 
@@ -27,7 +28,11 @@ std::uint8_t door_wait_key();
 std::uint8_t door_read_key();
 // True when a key waits on either side; takes nothing.
 bool door_key_pressed();
-// door_read_key with DEL given as backspace and every code that may not enter a text line as ".".
+// True for a key that enters a text line as itself: ASCII 32-126 and code page 437's letters and
+// signs (80h-AFh, E0h-FEh); not the control codes, the line and block drawing (B0h-DFh), FFh.
+bool door_key_enters_text(std::uint8_t key);
+// door_read_key with DEL given as backspace and every code that may not enter a text line
+// (door_key_enters_text, besides backspace, TAB and Enter) as ".".
 std::uint8_t door_read_input_key();
 // Reads a line of up to 255 characters with echo and backspace; ends the line on both screens.
 void door_read_line(std::string& text);
@@ -38,6 +43,11 @@ void door_take_stacked_answer(std::string& text);
 
 // Input state.
 void door_input_reset();
+// How long the next byte of a UTF-8 character from the caller may take (caller_keys.h).
+void door_input_set_character_wait(int ms);
+// Bytes the caller sent before the session read its keys (while the door asked the terminal
+// something): they are read first, as if they had just arrived.
+void door_input_give_early_bytes(std::string_view bytes);
 bool door_last_key_from_caller();
 const std::string& door_stacked_answers();
 

@@ -9,6 +9,7 @@
 
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
+#include "session/caller_keys.h"
 #include "session/door_time.h"
 #include "session/testing/session_fixture.h"
 
@@ -208,10 +209,105 @@ TEST_F(DoorInputTest, DelIsBackspaceInBothEditorsFromEitherSide) {
   }
 }
 
-TEST_F(DoorInputTest, ControlCharactersEnterALineAsDots) {
-  start_remote();
-  machine.caller("a\x02\xe9\t\r");
-  EXPECT_EQ(read_line(), "a..\t");
+// What a typed key enters into a line, from the caller and from the sysop alike: code page 437's
+// letters and signs stay, control codes, line and block drawing and FFh become '.'.
+TEST_F(DoorInputTest, LettersStayAndControlsAndDrawingBecomeDots) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string entered;
+  } cases[] = {
+      {"control codes", "a\x02\x1a\t", "a..\t"},
+      {"accented letters, currency, fractions, quotes",
+       "\x80\x82\x94\x99\x9a\x9b\x9c\x9d\xa4\xa5\xa8\xad\xab\xac\xae\xaf",
+       "\x80\x82\x94\x99\x9a\x9b\x9c\x9d\xa4\xa5\xa8\xad\xab\xac\xae\xaf"},
+      // Each alone: a lead byte of UTF-8 followed by one that cannot continue it is itself.
+      {"Greek, sharp s, micro, plus-minus", "\xe0 \xe1 \xe6 \xf1 \xfd \xfe",
+       "\xe0 \xe1 \xe6 \xf1 \xfd \xfe"},
+      {"line and block drawing", "\xb0\xb3 \xc4 \xc9 \xdb \xdf", ".. . . . ."},
+      {"FFh, a blank that looks like a space", "x\xff", "x."},
+  };
+  for (const Case& c : cases) {
+    for (bool local : {false, true}) {
+      machine.reset();
+      door_session_reset();
+      start_remote(false);
+      if (local) {
+        machine.keys(c.typed + "\r");
+      } else {
+        machine.caller(c.typed + "\r");
+      }
+      EXPECT_EQ(read_line(), c.entered) << c.name << (local ? " (sysop)" : " (caller)");
+    }
+  }
+}
+
+// Whatever the caller's terminal, a UTF-8 character is one key; a character code page 437 lacks,
+// or the glyph of a control code, is '.', never the control key (U+2302 is never backspace).
+TEST_F(DoorInputTest, AUtf8CharacterIsOneKey) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string entered;
+  } cases[] = {
+      {"two bytes", "Mot\xc3\xb6rhead", "Mot\x94rhead"},
+      {"at the end of a read", "Caf\xc3\xa9", "Caf\x82"},
+      {"a fraction", "\xc2\xbd", "\xab"},
+      {"three bytes, line drawing", "\xe2\x94\x80", "."},
+      {"no code page 437 byte", "\xe2\x82\xac\xf0\x9f\x98\x80", ".."},
+      {"control glyphs",
+       "ab\xe2\x8c\x82\xe2\x98\xba\xe2\x86\x90\xe2\x99\xaa"
+       "c",
+       "ab....c"},
+      {"overlong slash", "\xc0\xaf", ".\xaf"},
+      {"surrogate", "\xed\xa0\x80", "\xed\xa0\x80"},
+      {"cut by a letter", "\xc3x", ".x"},
+  };
+  for (const Case& c : cases) {
+    machine.reset();
+    door_session_reset();
+    start_remote(false);
+    machine.caller(c.typed + "\r");
+    EXPECT_EQ(read_line(), c.entered) << c.name;
+    // Nothing waited: every character was whole, or broken by the byte after it.
+    EXPECT_EQ(machine.now_ms(), 0) << c.name;
+  }
+}
+
+// A character's bytes split over reads are one key while each comes within the wait of the one
+// before; later, each byte is the code page 437 key it is. Only a character's first bytes wait.
+TEST_F(DoorInputTest, ACharacterSplitOverReadsWaitsOnlyForItsRest) {
+  struct Case {
+    const char* name;
+    int wait_ms;    // the decoder's wait
+    int second_ms;  // when the second part arrives
+    std::string entered;
+  } cases[] = {
+      {"within the wait", caller_keys_wait_ms, 60, "Mot\x94rhead"},
+      {"just within", caller_keys_wait_ms, caller_keys_wait_ms - 1, "Mot\x94rhead"},
+      {"too late", caller_keys_wait_ms, caller_keys_wait_ms + 1, "Mot..rhead"},
+      {"too late for a code page 437 terminal", caller_keys_cp437_wait_ms, 30, "Mot..rhead"},
+  };
+  for (const Case& c : cases) {
+    machine.reset();
+    door_session_reset();
+    start_remote(false);
+    door_input_set_character_wait(c.wait_ms);
+    machine.caller("Mot\xc3");
+    machine.caller("\xb6rhead\r", c.second_ms);
+    EXPECT_EQ(read_line(), c.entered) << c.name;
+  }
+}
+
+// A hang-up in the middle of a character ends the session there: the cut character is no key.
+TEST_F(DoorInputTest, ACharacterCutByAHangUpIsNoKey) {
+  start_remote(false);
+  machine.caller("Caf\xc3");
+  machine.hang_up(10);
+  std::string text;
+  EXPECT_EQ(run([&] { door_read_line(text); }), 0);
+  EXPECT_EQ(machine.line.sent, "Caf");
+  EXPECT_TRUE(machine.local_find("Carrier Dropped, returning to BBS."));
 }
 
 TEST_F(DoorInputTest, LineOf255StaysButEchoGoesOn) {

@@ -28,6 +28,9 @@ LogState state;
 std::string drop_file_text() {
   const int type = door_info.bbs_type;
   if (bbs_type_is_local(type)) return "no drop file";
+  if (type == bbs_bbsdev && !door_info.bbsdev.path.empty()) {
+    return "drop file " + door_info.bbsdev.path.str();
+  }
   std::string name(bbs_drop_file_name(type));
   const std::size_t x = name.find('x');
   if (x != std::string::npos) name.replace(x, 1, std::to_string(door_info.node_number));

@@ -105,8 +105,8 @@ TEST_F(DoorOutputTest, ClearScreenBytesForEachKindOfCaller) {
     machine.reset();
     door_session_reset();
     door_info = DoorInfo{};
-    door_info.caller_utf8 = c.utf8;
     start_remote(c.ansi);
+    serial_set_utf8(c.utf8);
     door_write("before");
     machine.take_sent();
     door_clear_screen();

@@ -4,20 +4,21 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/pc/com_ports.h"
-#include "platform/pc/crt.h"
-#include "platform/pc/keyboard.h"
-#include "platform/pc/host_line.h"
 #include "platform/linux/event_log.h"
 #include "platform/linux/line_target.h"
 #include "platform/linux/local_line.h"
-#include "platform/pc/program.h"
+#include "platform/linux/monitor.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/sysop_socket.h"
-#include "platform/linux/monitor.h"
-#include "platform/pc/video.h"
 #include "platform/pc/clock.h"
+#include "platform/pc/com_ports.h"
+#include "platform/pc/crt.h"
+#include "platform/pc/host_line.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/program.h"
+#include "platform/pc/video.h"
 #include "serial/serial_port.h"
+#include "session/door_charset.h"
 #include "session/door_input.h"
 #include "session/door_log.h"
 #include "session/door_output.h"
@@ -178,15 +179,15 @@ void watch_while_sending() {
   door_check_time();
 }
 
-// COM ports lead where the configuration says; a DOOR32.SYS session's port to its line.
+// COM ports lead where the configuration says; the port of a session whose drop file names its
+// line (DOOR32.SYS, BBSDEV.DRP) to that line.
 void connect_com_ports() {
   for (int port = 1; port <= 4; ++port) {
     if (door_info.com_device_given[static_cast<std::size_t>(port)]) {
       com_set_line(port, door_info.com_devices[static_cast<std::size_t>(port)]);
     }
   }
-  if (door_info.door32_line_given) com_set_line(door_info.com_port, door_info.door32_line);
-  com_set_utf8(door_info.caller_utf8);
+  if (door_info.drop_line_given) com_set_line(door_info.com_port, door_info.drop_line);
 }
 
 // Notes for the sysop go to standard error unless standard error is the caller's line (the same
@@ -376,6 +377,7 @@ void door_start(std::string_view config_file_name) {
     serial_set_baud(door_info.baud_rate);
     state.link_opened = true;
     if (!serial_line_open()) end_without_line();
+    door_charset_start();
   }
   // A pause waits for no key, where the carrier (and a local session's terminal) is watched: it
   // watches for itself.

@@ -79,7 +79,8 @@ void set_defaults() {
   door_info.com_devices = fresh.com_devices;
   door_info.com_device_given = fresh.com_device_given;
   door_info.monitor_socket = fresh.monitor_socket;
-  door_info.caller_utf8 = fresh.caller_utf8;
+  door_info.charset = fresh.charset;
+  door_info.charset_given = fresh.charset_given;
   door_info.door32_raw = fresh.door32_raw;
   door_info.log_file = fresh.log_file;
   door_info.idle_minutes = fresh.idle_minutes;

@@ -61,10 +61,17 @@ const KeywordCase keyword_cases[] = {
      [](DoorInfo& d) { d.max_time_minutes = 0; }},
     {"status colours", "STATFORE 15\r\nSTATBACK 1\r\n",
      [](DoorInfo& d) { d.status_fore = 15, d.status_back = 1; }},
-    {"flags", "COLOR1\r\n43LINE\r\nSOUNDBLASTER\r\nUTF8\r\n",
-     [](DoorInfo& d) {
-       d.dorinfo_color_one = d.use_43_lines = d.sound_blaster = d.caller_utf8 = true;
-     }},
+    {"flags", "COLOR1\r\n43LINE\r\nSOUNDBLASTER\r\n",
+     [](DoorInfo& d) { d.dorinfo_color_one = d.use_43_lines = d.sound_blaster = true; }},
+    // UTF8 alone keeps meaning what it always did: CHARSET UTF8.
+    {"UTF8", "UTF8\r\n",
+     [](DoorInfo& d) { d.charset = CharsetSetting::utf8, d.charset_given = true; }},
+    {"CHARSET AUTO", "charset auto\r\n",
+     [](DoorInfo& d) { d.charset = CharsetSetting::automatic, d.charset_given = true; }},
+    {"CHARSET UTF-8", "CHARSET UTF-8\r\n",
+     [](DoorInfo& d) { d.charset = CharsetSetting::utf8, d.charset_given = true; }},
+    {"CHARSET CP437 after UTF8", "UTF8\r\nCHARSET CP437\r\n",
+     [](DoorInfo& d) { d.charset = CharsetSetting::cp437, d.charset_given = true; }},
     {"sound blaster numbers", "SBINT 5\r\nSBADDR $2a0\r\n",
      [](DoorInfo& d) { d.sb_interrupt = 5, d.sb_address = 0x2A0; }},
     {"words after a flag ignored", "QUIET please\r\n", [](DoorInfo& d) { d.quiet_local = true; }},
@@ -194,6 +201,8 @@ const char* const invalid_lines[] = {
     "LOGFILE   ",
     "MONITORSOCKET",
     "MONITORSOCKET  ",
+    "CHARSET",
+    "CHARSET LATIN1",
 };
 
 // The line is not shown; nothing after it is read; the door ends with exit code 0 after the

@@ -18,7 +18,7 @@ struct BbsTypeName {
   BbsType type;
 };
 
-constexpr std::array<BbsTypeName, 13> bbs_type_names = {{
+constexpr std::array<BbsTypeName, 14> bbs_type_names = {{
     {"LOCAL", bbs_local},
     {"SYSOP", bbs_sysop},
     {"PCB14", bbs_pcboard14},
@@ -32,6 +32,7 @@ constexpr std::array<BbsTypeName, 13> bbs_type_names = {{
     {"SPITFIRE", bbs_spitfire},
     {"2AM", bbs_2am},
     {"DOOR32", bbs_door32},
+    {"BBSDEV", bbs_bbsdev},
 }};
 
 std::uint8_t byte_argument(const ConfigLine& line) {
@@ -104,6 +105,27 @@ bool set_com_device(const ConfigLine& line) {
   return true;
 }
 
+// CHARSET CP437 | UTF8 | AUTO (UTF-8 for UTF8 too); UTF8 alone is CHARSET UTF8.
+bool set_charset(const ConfigLine& line) {
+  if (line.argument == "CP437") {
+    door_info.charset = CharsetSetting::cp437;
+  } else if (line.argument == "UTF8" || line.argument == "UTF-8") {
+    door_info.charset = CharsetSetting::utf8;
+  } else if (line.argument == "AUTO") {
+    door_info.charset = CharsetSetting::automatic;
+  } else {
+    return false;
+  }
+  door_info.charset_given = true;
+  return true;
+}
+
+bool set_utf8(const ConfigLine&) {
+  door_info.charset = CharsetSetting::utf8;
+  door_info.charset_given = true;
+  return true;
+}
+
 // The path after the keyword as written (case kept, not cut to a word's 80 characters); false
 // when the line has none.
 bool line_path(std::string_view text, std::string& path) {
@@ -162,7 +184,8 @@ const ConfigKeyword keywords[] = {
     {"SBINT", SET(sb_interrupt, word_argument(line))},
     {"SBADDR", SET(sb_address, word_argument(line))},
     {"COMDEVICE", set_com_device},
-    {"UTF8", SET(caller_utf8, true)},
+    {"UTF8", set_utf8},
+    {"CHARSET", set_charset},
     {"MONITORSOCKET", set_monitor_socket},
     {"DOOR32RAW", SET(door32_raw, true)},
     {"LOGFILE", set_log_file},

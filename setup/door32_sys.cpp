@@ -40,8 +40,8 @@ void read_door32_sys() {
   std::vector<std::string> lines =
       drop_file_lines("DOOR32.SYS", "Opening \"DOOR32.SYS\".", "Cannot load DOOR32.SYS", 11);
   door_info.is_local = false;
-  door_info.door32_line_given = true;
-  door_info.door32_line = caller_line(number_of(lines[0]), number_of(lines[1]));
+  door_info.drop_line_given = true;
+  door_info.drop_line = caller_line(number_of(lines[0]), number_of(lines[1]));
   door_info.baud_rate = static_cast<std::uint32_t>(number_of(lines[2]));
   // Line 6 is the caller's real name (the new-user form's), line 7 the alias the caller logs
   // on with.

@@ -99,8 +99,8 @@ TEST_P(Door32SysTest, Reads) {
     door_info.node_number = 4;
     door_info.door32_raw = c.raw;
   });
-  EXPECT_TRUE(door_info.door32_line_given);
-  EXPECT_EQ(door_info.door32_line, c.line);
+  EXPECT_TRUE(door_info.drop_line_given);
+  EXPECT_EQ(door_info.drop_line, c.line);
   EXPECT_EQ(door_info.node_number, c.node);
   EXPECT_EQ(machine.local_row(1), "Opening \"DOOR32.SYS\".");
 }

@@ -11,13 +11,14 @@ namespace {
 
 constexpr std::string_view type_names[bbs_type_count] = {
     "Maint",   "Local",   "Sysop",      "QBBS",    "PCBoard 12", "WWIV",    "n/a",    "RBBS 16+",
-    "Phoenix", "Wildcat", "PCBoard 14", "DOORSYS", "Spitfire",   "2am-bbs", "DOOR32",
+    "Phoenix", "Wildcat", "PCBoard 14", "DOORSYS", "Spitfire",   "2am-bbs", "DOOR32", "BBSDEV",
 };
 
 constexpr std::string_view drop_file_names[bbs_type_count] = {
     "n/a",         "n/a",      "n/a",          "DORINFOx.DEF", "PCBOARD.SYS",
     "CHAIN.TXT",   "",         "DORINFOx.DEF", "INFO.BBS",     "CALLINFO.BBS",
     "PCBOARD.SYS", "DOOR.SYS", "SFDOORS.DAT",  "JUMPER.DAT",   "DOOR32.SYS",
+    "BBSDEV.DRP",
 };
 
 int digit_value(char c) {
@@ -28,6 +29,22 @@ int digit_value(char c) {
 }
 
 }  // namespace
+
+std::string_view charset_name(Charset charset) {
+  switch (charset) {
+    case Charset::unknown:
+      return "unknown";
+    case Charset::cp437:
+      return "CP437";
+    case Charset::utf8:
+      return "UTF-8";
+    case Charset::us_ascii:
+      return "US-ASCII";
+    case Charset::cbm_ascii:
+      return "CBM-ASCII";
+  }
+  return "unknown";
+}
 
 std::string_view bbs_type_name(int type) {
   return type >= 0 && type < bbs_type_count ? type_names[type] : "n/a";

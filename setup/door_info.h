@@ -29,14 +29,43 @@ enum BbsType : std::uint8_t {
   bbs_spitfire = 12,
   bbs_2am = 13,
   bbs_door32 = 14,
+  bbs_bbsdev = 15,
 };
-constexpr int bbs_type_count = 15;
+constexpr int bbs_type_count = 16;
 
 // What the caller's terminal can show.
 constexpr std::uint8_t graphics_plain = 1;
 constexpr std::uint8_t graphics_ibm = 2;
 constexpr std::uint8_t graphics_ansi = 3;
 constexpr std::uint8_t graphics_ansi_music = 4;
+
+// The character sets a caller's terminal may use, as the door tells them apart.
+enum class Charset : std::uint8_t { unknown, cp437, utf8, us_ascii, cbm_ascii };
+// CHARSET in sonx.ctl: what the door writes where it is the caller's terminal's peer; automatic
+// asks the terminal.
+enum class CharsetSetting : std::uint8_t { cp437, utf8, automatic };
+
+// BBSDEV.DRP as its reader found it, for the information screen; texts in code page 437.
+struct BbsdevDrop {
+  FixedString<255> path;  // the file read
+  FixedString<15> version;
+  FixedString<6> comm_type;  // local, stdio, socket, serial
+  FixedString<255> comm_parameter;
+  FixedString<80> user_key;
+  std::uint16_t columns = 0;
+  std::uint16_t rows = 0;
+  bool ansi = false;
+  bool rip = false;
+  FixedString<40> cterm;
+  FixedString<40> deadline;  // as written; empty: no forced logoff
+  FixedString<40> charset;   // line 12 as written
+  FixedString<40> language;
+  FixedString<80> software;
+  FixedString<80> sysop;
+  FixedString<20> access;
+  bool operator_display = false;
+  bool operator==(const BbsdevDrop&) const = default;
+};
 
 struct DoorInfo {
   // The name the caller is known by: the real name, or under ALIAS the alias where the drop file
@@ -72,14 +101,28 @@ struct DoorInfo {
   // COMDEVICE n target [TELNET]: where COM port n (1-4) leads; index 0 is unused.
   std::array<LineTarget, 5> com_devices{};
   std::array<bool, 5> com_device_given{};
-  // UTF8: the caller's text goes out as UTF-8 instead of code page 437.
-  bool caller_utf8 = false;
+  // CHARSET CP437 | UTF8 | AUTO (the keyword UTF8 alone is CHARSET UTF8): what the caller's
+  // terminal takes where the door is its peer; given tells it from the default.
+  CharsetSetting charset = CharsetSetting::cp437;
+  bool charset_given = false;
+  // What the caller's terminal is and who said so ("BBSDEV.DRP", "terminal.ini", "probe",
+  // "sonx.ctl"; empty while nobody has), for the log and the caller's key decoder.
+  Charset caller_charset = Charset::unknown;
+  FixedString<40> caller_charset_source;
+  // What the door writes on the caller's line, and whether a BBS between converts it for the
+  // caller's terminal; set once the line is open.
+  Charset output_charset = Charset::cp437;
+  FixedString<60> output_source;  // why ("converted by the BBS"); empty until chosen
+  // The set BBSDEV.DRP line 12 names: the one the door writes, its BBS converting from it.
+  Charset bbsdev_charset = Charset::unknown;
+  BbsdevDrop bbsdev;
   // MONITORSOCKET path: where a door without a sysop's terminal offers its screen ("": the
   // default, sonavex-node<N>.sock in the door's directory).
   FixedString<255> monitor_socket;
-  // DOOR32.SYS: the caller's line its reader found (standard input/output or a descriptor).
-  bool door32_line_given = false;
-  LineTarget door32_line;
+  // The caller's line the drop file names (DOOR32.SYS, BBSDEV.DRP): standard input/output, a
+  // descriptor or a device.
+  bool drop_line_given = false;
+  LineTarget drop_line;
   // DOOR32RAW: the BBS hands a DOOR32.SYS socket that is a raw pass-through (the BBS keeps
   // telnet with the caller itself), so bytes pass both ways untouched.
   bool door32_raw = false;
@@ -101,6 +144,9 @@ struct DoorInfo {
 
 // The one session record of the program.
 extern DoorInfo door_info;
+
+// "CP437", "UTF-8", "US-ASCII", "CBM-ASCII"; "unknown".
+std::string_view charset_name(Charset charset);
 
 // Display name and drop-file display name of a session kind ("n/a" beyond the table).
 std::string_view bbs_type_name(int type);

@@ -14,6 +14,7 @@
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 #include "setup/logons.h"
+#include "setup/terminal_ini.h"
 
 namespace sonavex {
 namespace {
@@ -34,6 +35,7 @@ constexpr std::array<Reader, bbs_type_count> readers = {
     maintenance_logon,  local_logon,   sysop_logon,      read_dorinfo_def, read_pcboard12_sys,
     read_chain_txt,     nullptr,       read_dorinfo_def, read_info_bbs,    read_callinfo_bbs,
     read_pcboard14_sys, read_door_sys, read_sfdoors_dat, read_jumper_dat,  read_door32_sys,
+    read_bbsdev_drp,
 };
 
 // The names reach other callers (a review's "Entered by") and the sysop's terminal: control
@@ -67,12 +69,17 @@ void read_drop_file() {
   door_info.baud_rate = 0;
   door_info.com_port = 0;
   door_info.user_alias = "";
+  door_info.caller_charset = Charset::unknown;
+  door_info.caller_charset_source = "";
   const int type = door_info.bbs_type;
   Reader reader = type >= 0 && type < bbs_type_count ? readers[type] : nullptr;
   if (reader != nullptr) {
     reader();
     if (!door_info.is_local && door_info.com_port == 0) door_info.com_port = configured_port;
   }
+  // The drop file's own word on the caller's terminal (BBSDEV.DRP) comes first; Synchronet
+  // says it in a file of its own.
+  if (!door_info.is_local && door_info.caller_charset_source.empty()) read_terminal_ini();
   normalise();
 }
 

@@ -158,7 +158,7 @@ TEST_F(DropFileTest, AliasKeywordChoosesTheAlias) {
 }
 
 TEST_F(DropFileTest, UnusedTypeRunsNoReader) {
-  for (int type : {6, 15, 200}) {
+  for (int type : {6, bbs_type_count, 200}) {
     reset_setup();
     door_info.com_port = 3;
     door_info.baud_rate = 2400;

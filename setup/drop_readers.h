@@ -21,6 +21,7 @@ void read_door_sys();
 void read_sfdoors_dat();
 void read_jumper_dat();
 void read_door32_sys();
+void read_bbsdev_drp();
 
 // drop_path followed directly by name.
 std::string drop_file_path(std::string_view name);

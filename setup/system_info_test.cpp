@@ -121,6 +121,56 @@ TEST_F(SystemInfoTest, Door32ShowsTheCallersLine) {
   }
 }
 
+// A BBSDEV.DRP session shows what the file said; once the line is open, the character sets.
+TEST_F(SystemInfoTest, BbsdevShowsWhatItSaid) {
+  program_set_params({"/P/srv/bbs/node1"});
+  machine.files.put("/srv/bbs/node1/bbsdev.drp",
+                    numbered_lines(19, {{1, "1.0"},
+                                        {2, "socket"},
+                                        {3, "5"},
+                                        {4, "Bj\xC3\xB6rk Gudmundsdottir"},
+                                        {5, "550e8400-e29b-41d4-a716-446655440000"},
+                                        {6, "132"},
+                                        {7, "50"},
+                                        {8, "Y"},
+                                        {9, "N"},
+                                        {10, "1.332"},
+                                        {11, "2026-08-29T20:00:00Z"},
+                                        {12, "UTF-8"},
+                                        {13, "is-IS"},
+                                        {14, "Synchronet 3.21"},
+                                        {15, "Example Board"},
+                                        {16, "Example Sysop"},
+                                        {17, "cosysop"},
+                                        {18, "4"},
+                                        {19, "Y"}}));
+  EXPECT_EQ(start("BBSTYPE BBSDEV\r\n"), 0);
+  std::vector<std::string> rows = screen_rows();
+  ASSERT_EQ(rows.size(), 22u) << machine.local_text();
+  EXPECT_EQ(rows[10], "        User: BJ\x94RK GUDMUNDSDOTTIR");
+  EXPECT_EQ(rows[11], "Access level: 255");
+  EXPECT_EQ(rows[12], " Node number: 4");
+  EXPECT_EQ(rows[14], "Software....: BBSDEV");
+  EXPECT_EQ(rows[15], "Drop file...: " + machine.files.host_path("/srv/bbs/node1/bbsdev.drp"));
+  EXPECT_EQ(rows[17], "Caller line.: descriptor 5");
+  EXPECT_EQ(rows[18], "BBSDEV.DRP..: 1.0, socket 5, access cosysop, logoff 2026-08-29T20:00:00Z");
+  EXPECT_EQ(rows[19], "User key....: 550e8400-e29b-41d4-a716-446655440000");
+  EXPECT_EQ(rows[20], "Board.......: Example Board, sysop Example Sysop, Synchronet 3.21");
+  EXPECT_EQ(rows[21],
+            "Screen......: 132x50, ANSI Y, RIP N, CTerm 1.332, UTF-8, is-IS, sysop view Y");
+  // As the session has it once the line is open (door_charset_start).
+  door_info.output_charset = Charset::utf8;
+  door_info.output_source = "as BBSDEV.DRP names it";
+  run([] {
+    crt_clear_window();
+    show_system_information();
+  });
+  EXPECT_TRUE(
+      machine.local_find("Terminal....: UTF-8 (BBSDEV.DRP); output UTF-8, as BBSDEV.DRP "
+                         "names it"))
+      << machine.local_text();
+}
+
 struct FamilyCase {
   const char* name;
   const char* config;

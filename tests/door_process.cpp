@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/pc/cp437_utf8.h"
+
 namespace sonavex::e2e {
 namespace {
 
@@ -56,8 +58,19 @@ void wait_child(pid_t pid, std::optional<int>& exit_code, int ms, Meanwhile mean
 
 }  // namespace
 
+CallerEnd::CallerEnd() : screen_(std::make_unique<VtermScreen>()) {}
+
 CallerEnd::~CallerEnd() {
   hang_up();
+}
+
+void CallerEnd::set_telnet_client() {
+  telnet_ = true;
+}
+
+void CallerEnd::set_utf8_terminal(bool bbs_converts) {
+  screen_ = std::make_unique<VtermScreen>(25, 80, true, true);
+  bbs_converts_ = bbs_converts;
 }
 
 void CallerEnd::attach(int fd) {
@@ -90,8 +103,50 @@ bool CallerEnd::pump(int ms) {
   char buffer[65536];
   const ssize_t n = (events & POLLIN) ? read(fd_, buffer, sizeof buffer) : -2;
   if (n > 0) {
-    received_.append(buffer, static_cast<std::size_t>(n));
-    screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    received_.append(bytes);
+    std::string data;
+    if (telnet_) {
+      // RFC 854: IAC IAC is byte 255, IAC and a verb from WILL to DONT takes an option, IAC SB
+      // runs to IAC SE, any other IAC command is two bytes.
+      for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (telnet_state_) {
+          case 0:
+            if (byte == 0xFF) {
+              telnet_state_ = 1;
+            } else {
+              data.push_back(c);
+            }
+            break;
+          case 1:
+            if (byte == 0xFF) data.push_back(c);
+            telnet_state_ = byte == 0xFA ? 3 : byte >= 0xFB ? (byte == 0xFF ? 0 : 2) : 0;
+            break;
+          case 2:
+            telnet_state_ = 0;
+            break;
+          case 3:
+            if (byte == 0xFF) telnet_state_ = 4;
+            break;
+          default:
+            telnet_state_ = byte == 0xF0 ? 0 : 3;
+            break;
+        }
+      }
+      bytes = data;
+    }
+    if (bbs_converts_) {
+      std::string converted;
+      cp437_append_utf8(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                        converted);
+      screen_->feed(converted);
+    } else {
+      screen_->feed(bytes);
+    }
+    // The terminal's answers go back at once, as a terminal sends them.
+    const std::string replies = screen_->take_replies();
+    if (!replies.empty() && write(fd_, replies.data(), replies.size()) < 0) closed_ = true;
     return true;
   }
   if (n == 0 || (n == -1 && errno != EAGAIN && errno != EINTR && errno != EIO)) {
@@ -106,8 +161,8 @@ bool CallerEnd::pump(int ms) {
 
 bool CallerEnd::wait_for_screen(std::string_view text, int ms) {
   const std::int64_t deadline = now_ms() + ms;
-  while (!screen_.find(text)) {
-    if (now_ms() >= deadline || !pump(left_ms(deadline))) return screen_.find(text);
+  while (!screen_->find(text)) {
+    if (now_ms() >= deadline || !pump(left_ms(deadline))) return screen_->find(text);
   }
   return true;
 }

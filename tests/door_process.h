@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,16 +21,25 @@ namespace sonavex::e2e {
 constexpr int patient_ms = 20000;
 
 // The caller's end of the door's line: what arrives is kept as bytes and shown on an ANSI-BBS
-// terminal of 80 x 25.
+// terminal of 80 x 25, in code page 437 unless set otherwise, which answers the door's questions
+// (a cursor report for ESC [6n) as a terminal does.
 class CallerEnd {
  public:
-  CallerEnd() = default;
+  CallerEnd();
   ~CallerEnd();
   CallerEnd(const CallerEnd&) = delete;
   CallerEnd& operator=(const CallerEnd&) = delete;
 
   // Takes over the descriptor (a socket or a pseudo-terminal master).
   void attach(int fd);
+  // The caller's terminal shows UTF-8 (a desktop terminal's kind), and with bbs_converts a BBS
+  // between turns the door's code page 437 into UTF-8 for it, as ENiGMA½ and Synchronet do; the
+  // caller's keys reach the door as typed either way. Set before anything arrives.
+  void set_utf8_terminal(bool bbs_converts);
+  // The caller reaches the door through a telnet client, which takes the door's telnet commands
+  // off before the terminal shows the rest (it answers none of them). Set before anything
+  // arrives.
+  void set_telnet_client();
   int fd() const { return fd_; }
   // Sends all the bytes, reading what arrives meanwhile; false when the line is gone or the door
   // takes nothing for too long.
@@ -47,13 +57,18 @@ class CallerEnd {
   void hang_up();
 
   const std::string& received() const { return received_; }
-  const VtermScreen& screen() const { return screen_; }
+  const VtermScreen& screen() const { return *screen_; }
 
  private:
   int fd_ = -1;
   bool closed_ = false;
   std::string received_;
-  VtermScreen screen_;
+  std::unique_ptr<VtermScreen> screen_;
+  bool bbs_converts_ = false;
+  bool telnet_ = false;
+  // Where the telnet client is in a command: 0 data, 1 after IAC, 2 the option of a verb, 3 in a
+  // subnegotiation, 4 after IAC in one.
+  int telnet_state_ = 0;
 };
 
 // The door as a process of its own, in a session of its own: without on_pty it has no

@@ -26,6 +26,12 @@ class LinuxClock : public Clock {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
   }
 
+  std::int64_t utc_seconds() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec);
+  }
+
   void wait(WaitFd* fds, std::size_t count, int timeout_ms) override {
     std::vector<pollfd> polled;
     polled.reserve(count);

@@ -1,5 +1,5 @@
 // Host lines on Linux: standard input/output, an inherited descriptor, or a serial or
-// pseudo-terminal device, with telnet and UTF-8 both ways where asked.
+// pseudo-terminal device, with telnet both ways and UTF-8 output where asked.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -147,7 +147,7 @@ std::string why_no_line(int fd) {
 class LinuxLine : public HostLine {
  public:
   LinuxLine(const LineTarget& target, Descriptor in, Descriptor out)
-      : kind_(target.kind), in_(in), out_(out), utf8_(target.utf8) {
+      : kind_(target.kind), in_(in), out_(out) {
     tty_.take(in_.fd, target.kind == LineTarget::Kind::device);
     if (out_.fd != in_.fd) out_tty_.take(out_.fd, false);
     if (target.telnet) {
@@ -168,14 +168,10 @@ class LinuxLine : public HostLine {
   }
 
   std::size_t receive(std::uint8_t* buffer, std::size_t max) override {
-    // A UTF-8 sequence held from the last read may come out as one key for each of its bytes.
-    const std::size_t held = utf8_ ? utf8_in_.length : 0;
-    if (hung_up_ || input_held() || max <= held) return 0;
-    const std::size_t want = std::min(max - held, read_bytes);
+    if (hung_up_ || input_held() || max == 0) return 0;
+    const std::size_t want = std::min(max, read_bytes);
     std::uint8_t raw[read_bytes];
-    std::uint8_t decoded[read_bytes];
-    const bool direct = !telnet_ && !utf8_;
-    std::uint8_t* into = direct ? buffer : raw;
+    std::uint8_t* into = telnet_ ? raw : buffer;
     ssize_t n = in_.socket ? recv(in_.fd, into, want, MSG_DONTWAIT) : read(in_.fd, into, want);
     if (n == 0) {
       hang_up();  // end of file: the far side is gone
@@ -186,17 +182,10 @@ class LinuxLine : public HostLine {
       return 0;
     }
     std::size_t count = static_cast<std::size_t>(n);
-    if (direct) return count;
-    const std::uint8_t* data = raw;
-    if (telnet_) {
-      std::string replies;
-      std::uint8_t* into_data = utf8_ ? decoded : buffer;
-      count = telnet_->decode(raw, count, into_data, replies);
-      if (!replies.empty()) queue_raw(replies);
-      data = into_data;
-    }
-    // The caller's keys: count + held bytes at most, which fits max.
-    if (utf8_) count = cp437_decode_utf8(utf8_in_, data, count, buffer);
+    if (!telnet_) return count;
+    std::string replies;
+    count = telnet_->decode(raw, count, buffer, replies);
+    if (!replies.empty()) queue_raw(replies);
     return count;
   }
 
@@ -219,6 +208,8 @@ class LinuxLine : public HostLine {
   }
 
   void flush() override { drain(host_line_stall_limit(), true); }
+
+  void set_utf8(bool on) override { utf8_ = on; }
 
   bool carrier() override { return alive() && tty_.carrier_detect(); }
 
@@ -314,7 +305,6 @@ class LinuxLine : public HostLine {
   Descriptor in_;
   Descriptor out_;
   bool utf8_ = false;
-  Utf8Input utf8_in_;
   std::optional<TelnetCodec> telnet_;
   LinuxTty tty_;
   LinuxTty out_tty_;

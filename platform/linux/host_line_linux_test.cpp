@@ -376,12 +376,12 @@ TEST_F(HostLineLinuxTest, TelnetSocketNegotiatesAndEscapes) {
 TEST_F(HostLineLinuxTest, Utf8LineConvertsTextAndKeepsEscapeSequences) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  LineTarget target = descriptor(pair[0]);
-  target.utf8 = true;
-  auto line = host_line_open(target);
+  auto line = host_line_open(descriptor(pair[0]));
+  send_text(*line, "\xC9");
+  line->set_utf8(true);  // what was queued before keeps its form
   send_text(*line, "\xC9\xCD\xBB\x1b[1;33m\x82t\xE9\r\n");
   line->send_queued();
-  EXPECT_EQ(read_all(pair[1]), "╔═╗\x1b[1;33mét\u0398\r\n");
+  EXPECT_EQ(read_all(pair[1]), "\xC9╔═╗\x1b[1;33mét\u0398\r\n");
   line.reset();
   close(pair[0]);
   close(pair[1]);
@@ -551,32 +551,22 @@ TEST_F(HostLineLinuxTest, TerminationSignalGivesQueuedOutputHalfASecond) {
   close(pair[1]);
 }
 
-// In UTF-8 mode a character the caller types is one key, its code page 437 byte, however the
-// reads cut it, and with telnet commands between its bytes.
-TEST_F(HostLineLinuxTest, Utf8LineTakesOneKeyACharacter) {
+// The caller's bytes arrive as they come whatever the line sends (the session decodes UTF-8),
+// only the telnet commands between them taken out.
+TEST_F(HostLineLinuxTest, CallersBytesArriveAsTheyComeOnAUtf8Line) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   LineTarget target = descriptor(pair[0], true);
   target.telnet_negotiated = true;
-  target.utf8 = true;
   auto line = host_line_open(target);
   ASSERT_NE(line, nullptr);
-  std::string keys;
+  line->set_utf8(true);
+  std::string bytes;
   for (const std::string piece : {"T\xC3", "\xFF\xF1\xA4Z\xE2\x95", "\x94\x1b[A\x80"}) {
     ASSERT_EQ(write(pair[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
-    keys += receive_some(*line);
+    bytes += receive_some(*line);
   }
-  EXPECT_EQ(keys, "T\x84Z\xC9\x1b[A.");
-  // A held lead byte and room for one key: nothing is taken until there is room for two.
-  const std::string lead = "\xC3";
-  ASSERT_EQ(write(pair[1], lead.data(), lead.size()), 1);
-  keys = receive_some(*line);
-  EXPECT_EQ(keys, "");
-  const std::string rest = "x";
-  ASSERT_EQ(write(pair[1], rest.data(), rest.size()), 1);
-  std::uint8_t one[1];
-  EXPECT_EQ(line->receive(one, 1), 0u);
-  EXPECT_EQ(receive_some(*line), ".x");
+  EXPECT_EQ(bytes, "T\xC3\xA4Z\xE2\x95\x94\x1b[A\x80");
   line.reset();
   close(pair[0]);
   close(pair[1]);

@@ -1,6 +1,6 @@
 #include "platform/linux/key_decoder.h"
 
-#include "platform/pc/cp437.h"
+#include "platform/pc/cp437_utf8.h"
 #include "platform/pc/keyboard.h"
 
 namespace sonavex {
@@ -183,8 +183,10 @@ void finish_utf8(const KeyDecoder& decoder, std::vector<BiosKey>& keys) {
   }
   // Overlong forms and surrogates are not characters.
   if (c < minimum[decoder.length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return;
-  int byte = cp437_from_unicode(c);
-  if (byte >= 0) keys.push_back({static_cast<std::uint8_t>(byte), 0});
+  // The glyphs the PC shows for the control codes (U+263A for 01h, U+2190 for 1Bh, U+2302 for
+  // 7Fh) are text on the terminal: typed, they must never be Ctrl-A, ESC or backspace.
+  int byte = cp437_text_byte(static_cast<std::uint32_t>(c));
+  if (byte >= 0x80) keys.push_back({static_cast<std::uint8_t>(byte), 0});
 }
 
 void feed_utf8(KeyDecoder& decoder, std::uint8_t byte, std::vector<BiosKey>& keys) {

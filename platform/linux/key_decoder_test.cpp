@@ -96,7 +96,8 @@ const Case cases[] = {
     {"sequence broken by a control byte", "\x1b[1\rx", {enter, ch('x')}},
     {"overlong sequence dropped whole", "\x1b[" + std::string(30, '1') + "Ab", {ch('b')}},
     {"utf-8 with a code page byte", "é░ß", {ch(0x82), ch(0xB0), ch(0xE1)}},
-    {"utf-8 control glyph", "☺⌂", {ch(0x01), ch(0x7F)}},
+    // Glyphs the PC shows for control codes are no keys: never Ctrl-A, ESC, Enter or backspace.
+    {"utf-8 control glyphs", "☺←♪⌂x", {ch('x')}},
     {"utf-8 without a code page byte", "€😀x", {ch('x')}},
     {"cut utf-8 is a meta key", "\xc3\x61", {alt('c'), ch('a')}},
     {"overlong utf-8 and surrogates", "\xc0\x80\xe0\x80\xaf\xed\xa0\x80", {}},

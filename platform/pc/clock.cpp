@@ -28,6 +28,11 @@ class StandardClock : public Clock {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   }
 
+  std::int64_t utc_seconds() override {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+  }
+
   void wait(WaitFd* fds, std::size_t count, int timeout_ms) override {
     for (std::size_t i = 0; i < count; ++i) fds[i].ready = false;
     if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
@@ -52,6 +57,9 @@ TimeOfDay clock_time_of_day() {
 }
 std::int64_t clock_monotonic_ms() {
   return clock_service().monotonic_ms();
+}
+std::int64_t clock_utc_seconds() {
+  return clock_service().utc_seconds();
 }
 
 void clock_delay(std::uint32_t ms) {

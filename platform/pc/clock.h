@@ -28,6 +28,8 @@ class Clock {
   virtual ~Clock() = default;
   virtual TimeOfDay time_of_day() = 0;
   virtual std::int64_t monotonic_ms() = 0;
+  // Seconds since 1970-01-01 00:00:00 UTC (a BBS's deadlines are given in UTC).
+  virtual std::int64_t utc_seconds() = 0;
   // Waits until a descriptor is ready or timeout_ms (0 or more) has passed; may return early.
   virtual void wait(WaitFd* fds, std::size_t count, int timeout_ms) = 0;
 };
@@ -39,6 +41,7 @@ Clock& clock_service();
 
 TimeOfDay clock_time_of_day();
 std::int64_t clock_monotonic_ms();
+std::int64_t clock_utc_seconds();
 // Waits ms milliseconds; queued output is sent and arriving input taken meanwhile (events_wait).
 void clock_delay(std::uint32_t ms);
 // Sets the procedure run before and after every wait of clock_delay (the session watches the

@@ -14,14 +14,12 @@ constexpr int com_port_count = 4;
 // COM port (1-4) leads to target, for the FOSSIL driver and the UART alike; a driver whose line
 // is open to the old target lets it go at its next opening. Other port numbers are ignored.
 void com_set_line(int port, const LineTarget& target);
-// Every line opened from now on sends code page 437 text as UTF-8.
-void com_set_utf8(bool on);
 
 // The target a FOSSIL port (COM number 1-4) and a UART (1-4) lead to.
 LineTarget com_fossil_target(int port);
 LineTarget com_uart_target(int port);
 
-// Forgets every setting: the defaults, no UTF-8 (tests).
+// Forgets every setting: the defaults (tests).
 void com_reset();
 
 }  // namespace sonavex

@@ -25,10 +25,16 @@ void cp437_append_utf8(const std::uint8_t* text, std::size_t count, std::string&
 
 namespace {
 
-// The range the byte after a lead byte must be in: RFC 3629 leaves out the overlong forms (E0h
-// below A0h, F0h below 90h), the surrogates (EDh above 9Fh) and what lies past U+10FFFF (F4h
-// above 8Fh).
-bool valid_second(std::uint8_t lead, std::uint8_t byte) {
+std::uint8_t key_of(const std::uint8_t* sequence, std::size_t length) {
+  std::uint32_t code = sequence[0] & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (sequence[i] & 0x3F);
+  const int byte = cp437_text_byte(code);
+  return byte < 0 ? cp437_replacement_key : static_cast<std::uint8_t>(byte);
+}
+
+}  // namespace
+
+bool utf8_valid_second(std::uint8_t lead, std::uint8_t byte) {
   switch (lead) {
     case 0xE0:
       return byte >= 0xA0 && byte <= 0xBF;
@@ -43,23 +49,32 @@ bool valid_second(std::uint8_t lead, std::uint8_t byte) {
   }
 }
 
-// Bytes of the sequence a lead byte starts, 0 for a byte that starts none (a continuation byte,
-// the overlong leads C0h and C1h, F5h-FFh).
-std::size_t sequence_length(std::uint8_t lead) {
+std::size_t utf8_sequence_length(std::uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 0;
 }
 
-std::uint8_t key_of(const std::uint8_t* sequence, std::size_t length) {
-  std::uint32_t code = sequence[0] & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (sequence[i] & 0x3F);
-  const int byte = cp437_text_byte(code);
-  return byte < 0 ? cp437_replacement_key : static_cast<std::uint8_t>(byte);
+std::size_t utf8_valid_prefix(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = utf8_sequence_length(lead);
+    if (length == 0 || at + length > text.size()) return at;
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto byte = static_cast<std::uint8_t>(text[at + i]);
+      const bool fits = i == 1 ? utf8_valid_second(lead, byte) : (byte >= 0x80 && byte <= 0xBF);
+      if (!fits) return at;
+    }
+    at += length;
+  }
+  return at;
 }
-
-}  // namespace
 
 int cp437_text_byte(std::uint32_t code) {
   if (code < 0x80) return static_cast<int>(code);
@@ -74,8 +89,8 @@ std::size_t cp437_decode_utf8(Utf8Input& input, const std::uint8_t* bytes, std::
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t byte = bytes[i];
     if (input.length > 0) {
-      const bool fits =
-          input.length == 1 ? valid_second(input.held[0], byte) : (byte >= 0x80 && byte <= 0xBF);
+      const bool fits = input.length == 1 ? utf8_valid_second(input.held[0], byte)
+                                          : (byte >= 0x80 && byte <= 0xBF);
       if (fits && input.length + 1 == input.need) {
         std::uint8_t sequence[4] = {input.held[0], input.held[1], input.held[2], byte};
         sequence[input.length] = byte;
@@ -93,7 +108,7 @@ std::size_t cp437_decode_utf8(Utf8Input& input, const std::uint8_t* bytes, std::
     }
     if (byte < 0x80) {
       out[written++] = byte;
-    } else if (const std::size_t need = sequence_length(byte); need == 0) {
+    } else if (const std::size_t need = utf8_sequence_length(byte); need == 0) {
       out[written++] = cp437_replacement_key;
     } else {
       input.held[0] = byte;

@@ -20,9 +20,6 @@ struct LineTarget {
   // With telnet: the BBS has negotiated with the client before handing the socket over, so the
   // door sends no greeting of its own (it still understands commands and doubles 255).
   bool telnet_negotiated = false;
-  // Code page 437 text goes out as UTF-8 and the caller's UTF-8 comes in as one key a character
-  // (control bytes unchanged both ways).
-  bool utf8 = false;
   bool operator==(const LineTarget&) const = default;
 };
 
@@ -54,6 +51,10 @@ class HostLine {
   }
   // Modem control lines from the driver.
   virtual void set_modem_control(bool dtr, bool rts) { (void)dtr, (void)rts; }
+  // What the far side's terminal shows: with on, code page 437 text queued from now on goes out
+  // as UTF-8 (control bytes and escape sequences unchanged); off, the default, as it is. The
+  // caller's bytes arrive as they come either way: the session decodes them.
+  virtual void set_utf8(bool on) { (void)on; }
   // Device numbers (st_rdev) the line reads and writes, 0 when not a character device; the
   // terminal monitor never takes a terminal that is a caller's line.
   virtual std::uint64_t input_device() const { return 0; }

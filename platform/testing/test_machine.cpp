@@ -7,6 +7,7 @@
 #include "platform/linux/signals.h"
 #include "platform/linux/sysop_socket.h"
 #include "platform/pc/com_ports.h"
+#include "platform/pc/cp437_utf8.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/events.h"
@@ -31,6 +32,7 @@ class ManualClock : public Clock {
             static_cast<std::uint16_t>(ms / 1000 % 60), static_cast<std::uint16_t>(ms / 10 % 100)};
   }
   std::int64_t monotonic_ms() override { return machine_.now_ms(); }
+  std::int64_t utc_seconds() override { return machine_.utc_seconds(); }
   void wait(WaitFd* fds, std::size_t count, int timeout_ms) override {
     for (std::size_t i = 0; i < count; ++i) fds[i].ready = false;
     machine_.on_wait(timeout_ms);
@@ -64,9 +66,15 @@ class LineHandle : public HostLine {
     return n;
   }
   void send(const std::uint8_t* data, std::size_t count) override {
-    if (line_.carrier) line_.sent.append(reinterpret_cast<const char*>(data), count);
+    if (!line_.carrier) return;
+    if (line_.utf8) {
+      cp437_append_utf8(data, count, line_.sent);
+    } else {
+      line_.sent.append(reinterpret_cast<const char*>(data), count);
+    }
   }
   void flush() override {}
+  void set_utf8(bool on) override { line_.utf8 = on; }
   bool carrier() override { return line_.carrier; }
   int poll_fd() const override { return -1; }
   void set_line(std::uint32_t bps, int data_bits, char parity, int stop_bits) override {
@@ -131,6 +139,7 @@ void TestMachine::reset() {
   script_.clear();
   now_ms_ = 0;
   start_of_day_ms_ = 12LL * 3600 * 1000;
+  utc_start_ms_ = 1788004800LL * 1000;
   last_release_ms_ = 0;
   idle_since_ms_ = 0;
   sent_taken_ = 0;

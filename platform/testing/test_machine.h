@@ -28,8 +28,9 @@ struct ScriptExhausted {};
 class MemoryLine {
  public:
   std::string input;  // arrived, not yet taken by the door
-  std::string sent;   // everything the door sent, in order
+  std::string sent;   // everything the door sent, in order (as UTF-8 while utf8 is on)
   bool carrier = true;
+  bool utf8 = false;  // the door's text goes out as UTF-8, as a Linux line sends it
   int opens = 0;  // times the door opened the line
   int closes = 0;
   std::vector<LineTarget> targets;  // what each open asked for
@@ -75,6 +76,9 @@ class TestMachine {
   // The manual clock.
   void set_time(int hour, int minute, int second);
   std::int64_t now_ms() const { return now_ms_; }
+  // The UTC clock, which runs with the manual one: 2026-08-29T12:00:00Z at the start, unless set.
+  std::int64_t utc_seconds() const { return (utc_start_ms_ + now_ms_) / 1000; }
+  void set_utc_seconds(std::int64_t seconds) { utc_start_ms_ = seconds * 1000 - now_ms_; }
   void advance(std::int64_t ms);
   // Wait budget once the script is used up before run gives -1 (default 6 hours).
   void set_idle_limit(std::int64_t ms) { idle_limit_ms_ = ms; }
@@ -107,6 +111,7 @@ class TestMachine {
   std::deque<Step> script_;
   std::int64_t now_ms_ = 0;
   std::int64_t start_of_day_ms_ = 12 * 3600 * 1000;
+  std::int64_t utc_start_ms_ = 1788004800LL * 1000;
   std::int64_t last_release_ms_ = 0;
   std::int64_t idle_since_ms_ = 0;
   std::int64_t idle_limit_ms_ = 6LL * 3600 * 1000;

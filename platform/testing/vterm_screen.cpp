@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include "platform/pc/cp437_utf8.h"
+
 namespace sonavex {
 namespace {
 
@@ -27,8 +29,8 @@ VTermScreenCell cell_at(VTermScreen* screen, int column, int row) {
 
 }  // namespace
 
-VtermScreen::VtermScreen(int rows, int columns, bool form_feed_clears)
-    : rows_(rows), columns_(columns), form_feed_clears_(form_feed_clears) {
+VtermScreen::VtermScreen(int rows, int columns, bool form_feed_clears, bool utf8)
+    : rows_(rows), columns_(columns), form_feed_clears_(form_feed_clears), utf8_(utf8) {
   vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
@@ -55,7 +57,7 @@ void VtermScreen::feed(std::string_view bytes) {
                               : "\x1b"
                                 "8";
       i += 2;
-    } else if (static_cast<unsigned char>(c) >= 0x80) {
+    } else if (static_cast<unsigned char>(c) >= 0x80 && !utf8_) {
       append_cp437_upper(input, static_cast<unsigned char>(c));
     } else {
       input += c;
@@ -64,10 +66,21 @@ void VtermScreen::feed(std::string_view bytes) {
   vterm_input_write(vt_, input.data(), input.size());
 }
 
+std::string VtermScreen::take_replies() {
+  std::string replies;
+  char buffer[256];
+  while (std::size_t n = vterm_output_read(vt_, buffer, sizeof buffer)) replies.append(buffer, n);
+  return replies;
+}
+
 char VtermScreen::char_at(int column, int row) const {
   VTermScreenCell cell = cell_at(screen_, column, row);
   uint32_t c = cell.chars[0];
   if (c == 0) return ' ';
+  if (utf8_ && c >= 0x80) {
+    const int byte = cp437_text_byte(c);
+    return byte >= 0x80 ? static_cast<char>(byte) : '?';
+  }
   if (c >= cp437_upper_base + 0x80 && c <= cp437_upper_base + 0xFF) {
     return static_cast<char>(c - cp437_upper_base);
   }

@@ -1,7 +1,9 @@
 #pragma once
 // The caller's screen: the bytes the caller received, shown by a real terminal emulator
 // (libvterm) acting as an ANSI-BBS terminal of 80 x 25 in code page 437 (FF clears the screen),
-// or as a desktop terminal (xterm and its kin), which takes FF as a line feed.
+// or as a desktop terminal (xterm and its kin), which takes FF as a line feed; either in code
+// page 437 or in UTF-8. Its answers to questions (a cursor report for ESC [6n) are kept for the
+// caller to send back.
 
 #include <cstdint>
 #include <string>
@@ -14,13 +16,19 @@ namespace sonavex {
 
 class VtermScreen {
  public:
-  explicit VtermScreen(int rows = 25, int columns = 80, bool form_feed_clears = true);
+  // With utf8 the bytes are UTF-8 (a desktop terminal's, or a BBS terminal's set to it); without,
+  // every byte is one code page 437 character.
+  explicit VtermScreen(int rows = 25, int columns = 80, bool form_feed_clears = true,
+                       bool utf8 = false);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void feed(std::string_view bytes);
-  // The text of a row (counted from 1), code page 437 bytes, trailing blanks removed.
+  // The terminal's answers since the last call (cursor reports), in order.
+  std::string take_replies();
+  // The text of a row (counted from 1), code page 437 bytes, trailing blanks removed; on a UTF-8
+  // screen a character code page 437 lacks is '?'.
   std::string row(int row) const;
   // All rows joined with "\n", trailing empty rows removed.
   std::string text() const;
@@ -40,6 +48,7 @@ class VtermScreen {
   int rows_;
   int columns_;
   bool form_feed_clears_;
+  bool utf8_;
 };
 
 }  // namespace sonavex

@@ -1,0 +1,70 @@
+// The caller's key decoder over any bytes at any times: every byte is part of exactly one key,
+// so there are never more keys than bytes; the ASCII keys (besides '.') are the ASCII bytes, in
+// order, so no character becomes a control key; a key ready is taken before the next byte, and
+// nothing is left held once the waits are over. Then the cursor reports of a probe: every byte
+// is in a report or in the rest.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "session/caller_keys.h"
+
+namespace {
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// The keys of bytes fed at the times step gives, each taken as soon as it is ready.
+std::string keys_of(const std::uint8_t* data, std::size_t size, int wait_ms, bool timed) {
+  sonavex::CallerKeys keys;
+  sonavex::caller_keys_set_wait(keys, wait_ms);
+  std::string out;
+  std::uint8_t key = 0;
+  std::int64_t now = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    // A pause before some bytes, longer or shorter than the wait; none at the cut when untimed.
+    if (timed) now += (data[i] * 7u + i) % 5 == 0 ? (data[i] % 3) * 60 : 1;
+    while (sonavex::caller_keys_take(keys, now, key)) out.push_back(static_cast<char>(key));
+    check(!sonavex::caller_keys_ready(keys, now));
+    sonavex::caller_keys_feed(keys, data[i], now);
+  }
+  while (sonavex::caller_keys_take(keys, now, key)) out.push_back(static_cast<char>(key));
+  const std::int64_t due = sonavex::caller_keys_due(keys);
+  check(due == INT64_MAX || due > now);
+  while (sonavex::caller_keys_take(keys, now + wait_ms, key)) out.push_back(static_cast<char>(key));
+  check(sonavex::caller_keys_due(keys) == INT64_MAX);
+  return out;
+}
+
+std::string ascii_but_dots(const std::string& text) {
+  std::string kept;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x80 && c != '.') kept.push_back(c);
+  }
+  return kept;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (int wait_ms : {sonavex::caller_keys_wait_ms, sonavex::caller_keys_cp437_wait_ms}) {
+    for (bool timed : {true, false}) {
+      const std::string keys = keys_of(data, size, wait_ms, timed);
+      check(keys.size() <= size);
+      check(ascii_but_dots(keys) == ascii_but_dots(bytes));
+    }
+  }
+  std::vector<sonavex::CursorPosition> reports;
+  std::string rest;
+  sonavex::cursor_reports_split(bytes, reports, rest);
+  for (const sonavex::CursorPosition& report : reports) {
+    check(report.row >= 0 && report.row <= 9999 && report.column >= 0 && report.column <= 9999);
+  }
+  // A report is at least ESC [ n ; n R.
+  check(rest.size() + reports.size() * 6 <= size);
+  return 0;
+}

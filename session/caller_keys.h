@@ -1,0 +1,72 @@
+#pragma once
+// The caller's keys from the bytes of the caller's line, decoded without a clock or a line: the
+// session feeds each byte with the time it took it and takes the keys out (the sysop keyboard's
+// key_decoder has the same shape).
+//
+// Principles of operation. Whatever the caller's terminal, a UTF-8 character (a lead byte C2h-F4h
+// and its continuation bytes, each within the wait of the one before) is one key: its code page
+// 437 byte, or "." where the code page has none. The glyphs the PC shows for the control codes
+// (U+263A for 01h, U+2190 for 1Bh, U+2302 for 7Fh) are no controls: they are "." too, so no
+// character can become Ctrl-A, ESC, Enter or backspace. Every other byte above 7Fh is the code
+// page 437 key it is on a code page 437 terminal: a lone byte, and each byte of a sequence that
+// breaks off (a byte that cannot continue it, or the wait running out), including the overlong
+// forms (C0h, C1h, E0h 80h-9Fh, F0h 80h-8Fh), the surrogates (EDh A0h-BFh) and what lies past
+// U+10FFFF (F4h 90h-BFh, F5h-FFh). Bytes below 80h are keys as they come; escape sequences and
+// cursor reports are read from those keys by the session. Nothing is ever dropped: a byte fed is
+// part of exactly one key.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sonavex {
+
+// How long the next byte of a character may take, by what the caller's terminal is known to be:
+// a UTF-8 terminal (or one not known) writes a character's bytes at once, and only relays and
+// slow modems (a byte takes 33 ms at 300 bit/s) part them; a code page 437 terminal sends such
+// bytes together only in a paste.
+constexpr int caller_keys_wait_ms = 100;
+constexpr int caller_keys_cp437_wait_ms = 20;
+
+// The decoder's state: the bytes of a character not complete yet and the keys not yet taken.
+struct CallerKeys {
+  std::array<std::uint8_t, 3> held{};
+  std::uint8_t length = 0;  // bytes held
+  std::uint8_t need = 0;    // bytes of the whole character
+  std::int64_t due_ms = 0;  // once this time is reached, the held bytes are keys of their own
+  int wait_ms = caller_keys_wait_ms;
+  std::array<std::uint8_t, 4> ready{};  // keys decoded, oldest first
+  std::uint8_t ready_count = 0;
+  std::uint8_t ready_first = 0;
+  bool operator==(const CallerKeys&) const = default;
+};
+
+// The wait for a character's next byte from now on (at least 1 ms).
+void caller_keys_set_wait(CallerKeys& keys, int ms);
+// Takes one byte that was taken from the line at now_ms. Only while no key is ready (take them
+// first): one byte makes at most four keys.
+void caller_keys_feed(CallerKeys& keys, std::uint8_t byte, std::int64_t now_ms);
+// True, with the oldest key, when one is ready at now_ms (held bytes whose wait is over are then
+// keys of their own); false when none is.
+bool caller_keys_take(CallerKeys& keys, std::int64_t now_ms, std::uint8_t& key);
+// True when caller_keys_take would give a key at now_ms.
+bool caller_keys_ready(const CallerKeys& keys, std::int64_t now_ms);
+// When the held bytes become keys without another byte; INT64_MAX when none are held.
+std::int64_t caller_keys_due(const CallerKeys& keys);
+
+// A terminal's answer to ESC [6n: ECMA-48 CPR (8.3.14), ESC [ row ; column R.
+struct CursorPosition {
+  int row = 0;
+  int column = 0;
+  bool operator==(const CursorPosition&) const = default;
+};
+
+// Picks the cursor-position reports out of bytes a terminal sent, each number of one to four
+// digits: every whole report goes to reports, every other byte to rest, both in order. A report
+// not finished at the end of bytes stays in rest.
+void cursor_reports_split(std::string_view bytes, std::vector<CursorPosition>& reports,
+                          std::string& rest);
+
+}  // namespace sonavex

@@ -250,9 +250,23 @@ void TestMachine::on_wait(int timeout_ms) {
   if (now_ms_ - idle_since_ms_ > idle_limit_ms_) throw ScriptExhausted{};
 }
 
+std::string& TestMachine::sent() {
+  // The serial drivers hold the door's latest bytes in their transmit blocks until the next
+  // wait, as they do for a real caller: a test reads them at any moment.
+  line_bridge_hand_over_all();
+  return line.sent;
+}
+
+const std::string& TestMachine::sent() const {
+  // Handing over changes only where the bytes the door sent are kept.
+  line_bridge_hand_over_all();
+  return line.sent;
+}
+
 std::string TestMachine::take_sent() {
-  std::string part = line.sent.substr(std::min(sent_taken_, line.sent.size()));
-  sent_taken_ = line.sent.size();
+  const std::string& all = sent();
+  std::string part = all.substr(std::min(sent_taken_, all.size()));
+  sent_taken_ = all.size();
   return part;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/pc/com_ports.h"
+#include "serial/byte_ring.h"
 #include "serial/line_port.h"
 
 namespace sonavex {
@@ -17,7 +18,9 @@ constexpr std::uint32_t locked_speeds[] = {38400, 57600, 115200};
 
 class FossilPort : public LinePort {
  public:
-  explicit FossilPort(int com) : LinePort(fossil_output_bytes), com_(com) {}
+  explicit FossilPort(int com) : LinePort(fossil_output_bytes), com_(com) {
+    input_.resize(fossil_input_bytes);
+  }
 
   bool initialise() { return open_line(com_fossil_target(com_)); }
 
@@ -40,39 +43,32 @@ class FossilPort : public LinePort {
   bool has_input() {
     // With nothing kept, the driver looks at the line at once, so a status call sees what has
     // arrived since the last wait.
-    if (count_ == 0) take_input();
-    return count_ > 0;
+    if (input_.empty()) take_input();
+    return !input_.empty();
   }
 
-  std::uint8_t receive() {
-    std::uint8_t ch = input_[read_];
-    read_ = (read_ + 1) % input_.size();
-    --count_;
-    return ch;
-  }
+  std::uint8_t receive() { return input_.pop(); }
 
-  bool bridge_holds_input() const override { return count_ > 0; }
+  bool bridge_holds_input() const override { return !input_.empty(); }
 
  protected:
-  void clear_input() override { count_ = read_ = 0; }
-  bool bridge_wants_input() const override { return count_ < input_.size(); }
+  void clear_input() override { input_.clear(); }
+  bool bridge_wants_input() const override { return !input_.full(); }
   void bridge_after_wait(bool ready) override {
     if (ready) take_input();
   }
 
  private:
+  // What fits goes into the buffer; the line keeps the rest for later.
   void take_input() {
     HostLine* line = bridge_line();
-    if (line == nullptr || count_ == input_.size()) return;
-    const std::size_t write = (read_ + count_) % input_.size();
-    const std::size_t room = std::min(input_.size() - count_, input_.size() - write);
-    count_ += line->receive(input_.data() + write, room);
+    if (line == nullptr) return;
+    const std::span<std::uint8_t> room = input_.free_run();
+    if (!room.empty()) input_.commit(line->receive(room.data(), room.size()));
   }
 
   const int com_;
-  std::array<std::uint8_t, fossil_input_bytes> input_{};
-  std::size_t read_ = 0;
-  std::size_t count_ = 0;
+  ByteRing input_;
 };
 
 struct FossilState {

@@ -103,6 +103,23 @@ TEST_F(FossilTest, ReceiveBufferTakesWhatFitsAndTheLineHoldsTheRest) {
   EXPECT_EQ(ch, 'b');
 }
 
+TEST_F(FossilTest, ReceiveBufferWrapsAroundInOrder) {
+  ASSERT_TRUE(fossil_open(1));
+  std::string bytes;
+  for (int i = 0; i < 8000; ++i) bytes += static_cast<char>('a' + i % 26 + i / 1000);
+  probe.input = bytes.substr(0, 4000);
+  std::string got;
+  std::uint8_t ch = 0;
+  while (got.size() < 3000 && fossil_receive(ch)) got += static_cast<char>(ch);
+  probe.input = bytes.substr(4000);
+  // The end of the buffer, then its start up to the oldest unread byte: one wait each.
+  events_wait(0);
+  events_wait(0);
+  EXPECT_EQ(probe.input.size(), 8000u - 3000 - fossil_input_bytes) << "the line keeps the rest";
+  while (fossil_receive(ch)) got += static_cast<char>(ch);
+  EXPECT_EQ(got, bytes);
+}
+
 struct SpeedCase {
   std::uint32_t baud;
   bool device;

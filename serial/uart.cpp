@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <vector>
 
 #include "platform/pc/com_ports.h"
+#include "serial/byte_ring.h"
 #include "serial/line_port.h"
 
 namespace sonavex {
@@ -13,33 +13,6 @@ namespace {
 
 constexpr std::uint32_t slowest_bps = 50;
 constexpr std::uint32_t fastest_bps = 115200;  // divisor 1 of the 1.8432 MHz clock
-
-// The receive ring: holds exactly its size, the oldest byte at read, count bytes in all.
-struct Ring {
-  std::vector<std::uint8_t> bytes;
-  std::size_t read = 0;
-  std::size_t count = 0;
-
-  void reset(std::size_t size) {
-    bytes.assign(std::max<std::size_t>(size, 1), 0);
-    clear();
-  }
-  void clear() { read = count = 0; }
-  bool empty() const { return count == 0; }
-  bool full() const { return count == bytes.size(); }
-  void push(std::uint8_t byte) {
-    std::size_t at = read + count;
-    if (at >= bytes.size()) at -= bytes.size();
-    bytes[at] = byte;
-    ++count;
-  }
-  std::uint8_t pop() {
-    std::uint8_t byte = bytes[read];
-    if (++read == bytes.size()) read = 0;
-    --count;
-    return byte;
-  }
-};
 
 // The transmit ring is the shared block: it is always handed to the line whole, so its oldest
 // byte is always the first.
@@ -53,7 +26,7 @@ class UartPort : public LinePort {
     if (open_) return false;
     open_line(com_uart_target(com_));
     // Fresh rings: nothing left from before a close comes back after the reopen.
-    input_.reset(input_size);
+    input_.resize(input_size);
     resize_output(output_size);
     overrun_ = false;
     open_ = true;
@@ -151,7 +124,7 @@ class UartPort : public LinePort {
 
   const int com_;
   bool open_ = false;
-  Ring input_;
+  ByteRing input_;
   bool overrun_ = false;
 };
 

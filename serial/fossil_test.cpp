@@ -30,9 +30,9 @@ class FossilTest : public ::testing::Test {
 };
 
 TEST_F(FossilTest, InitialisationAnswersOnTheStandardLineAndRaisesDtr) {
-  EXPECT_EQ(fossil_port(), -1);
-  ASSERT_TRUE(fossil_open(1));
   EXPECT_EQ(fossil_port(), 0);
+  ASSERT_TRUE(fossil_open(1));
+  EXPECT_EQ(fossil_port(), 1);
   ASSERT_EQ(probe.targets.size(), 1u);
   EXPECT_EQ(probe.targets[0].kind, LineTarget::Kind::stdio);
   EXPECT_TRUE(probe.dtr);
@@ -42,19 +42,18 @@ TEST_F(FossilTest, InitialisationAnswersOnTheStandardLineAndRaisesDtr) {
 
 TEST_F(FossilTest, OpeningAgainDeinitialisesTheEarlierPortFirst) {
   ASSERT_TRUE(fossil_open(1));
-  line_bridge_set_hand_over_each_byte(false);
   send("bye");
   ASSERT_TRUE(fossil_open(2));
-  EXPECT_EQ(fossil_port(), 1);
-  // De-initialising port 0 sent what it held; its line stays open for the next program.
+  EXPECT_EQ(fossil_port(), 2);
+  // De-initialising COM1 sent what it held; its line stays open for the next program.
   EXPECT_EQ(probe.sent, "bye");
   EXPECT_EQ(probe.closes, 0);
   EXPECT_EQ(probe.opens, 2);
 }
 
 TEST_F(FossilTest, PortThatLeadsNowhereOrDoesNotExistIsNotInitialisedAndStaysHarmless) {
-  for (std::uint16_t port : {0, 5}) {
-    EXPECT_FALSE(fossil_open(port)) << port;
+  for (int port : {0, com_port_count + 1}) {
+    EXPECT_FALSE(fossil_open(static_cast<std::uint16_t>(port))) << port;
   }
   probe.fail_open = true;  // COMDEVICE naming something that is not there
   EXPECT_FALSE(fossil_open(1));
@@ -154,7 +153,6 @@ TEST_F(FossilTest, DeviceLineLockedAtTheModemsSpeedIsLeftAsItIs) {
 }
 
 TEST_F(FossilTest, TransmitBuffersABlockThenWaitsForRoomAndFlushSendsTheRest) {
-  line_bridge_set_hand_over_each_byte(false);
   ASSERT_TRUE(fossil_open(1));
   probe.full_at = fossil_output_bytes;
   probe.blocked = true;
@@ -175,7 +173,6 @@ TEST_F(FossilTest, TransmitBuffersABlockThenWaitsForRoomAndFlushSendsTheRest) {
 }
 
 TEST_F(FossilTest, HeldOutputReachesTheLineBeforeEveryWaitAndAtDeinitialisation) {
-  line_bridge_set_hand_over_each_byte(false);
   ASSERT_TRUE(fossil_open(1));
   send("one");
   EXPECT_EQ(probe.queued, "");

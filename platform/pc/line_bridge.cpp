@@ -85,13 +85,8 @@ void line_bridge_hand_over_all() {
   for (LineBridge* bridge : state.open) bridge->bridge_push_output();
 }
 
-void line_bridge_set_hand_over_each_byte(bool on) {
-  line_bridge_detail::each_byte = on;
-}
-
 void line_bridge_reset() {
   state.cleanup_installed = false;
-  line_bridge_detail::each_byte = false;
 }
 
 }  // namespace sonavex

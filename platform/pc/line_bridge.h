@@ -78,16 +78,7 @@ bool line_bridge_input_pending();
 // Hands every open line what its driver holds and has the line send what it can without
 // waiting, as a wait does first (the test machine, before it reads what the caller was sent).
 void line_bridge_hand_over_all();
-// When on, a driver hands each byte to the line as it is sent instead of in blocks (the test
-// machine's caller sees every byte at once).
-void line_bridge_set_hand_over_each_byte(bool on);
-namespace line_bridge_detail {
-inline bool each_byte = false;  // asked for every byte sent: kept where a check costs nothing
-}  // namespace line_bridge_detail
-inline bool line_bridge_hand_over_each_byte() {
-  return line_bridge_detail::each_byte;
-}
-// Forgets that the end-of-program cleanup closing the lines is installed; blocks again.
+// Forgets that the end-of-program cleanup closing the lines is installed.
 void line_bridge_reset();
 
 }  // namespace sonavex

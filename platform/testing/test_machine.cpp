@@ -130,8 +130,6 @@ void TestMachine::reset() {
   // The serial drivers let go of their lines (closing them) before the caller's line is renewed.
   line_bridge_close_all();
   line_bridge_reset();
-  // Tests read the caller's bytes at any moment, not only after a wait.
-  line_bridge_set_hand_over_each_byte(true);
   com_reset();
   files.clear();
   line = MemoryLine{};

@@ -8,9 +8,10 @@
 // (sending drops the bytes, receiving gives false and 0, no carrier). Sending copies the bytes
 // into the port's transmit block, which the line gets whole when the block fills, before every
 // wait and at a flush or close; it waits only for the line to have room, never for the caller.
-// Received bytes reach the driver when the door waits. What a closed port does is the
-// back-end's: the UART drops what it is sent until it opens again; the FOSSIL port keeps its
-// line served, as a FOSSIL driver does after de-initialisation.
+// Received bytes reach the driver when the door waits (the FOSSIL driver also looks at the
+// line when a status call finds none kept). What a closed port does is the back-end's: the
+// UART drops what it is sent until it opens again; the FOSSIL port keeps its line served, as a
+// FOSSIL driver does after de-initialisation.
 
 #include <cstdint>
 #include <span>

@@ -37,7 +37,7 @@ TEST_F(CommandMenuTest, ColourMenuLayout) {
   start_remote();
   EXPECT_EQ(choose("\r"), 'A');
   VtermScreen screen;
-  screen.feed(machine.line.sent);
+  screen.feed(machine.sent());
   EXPECT_EQ(screen.row(7), std::string(25, ' ') + "SonaVex : The Musical DataBase");
   EXPECT_EQ(screen.row(9), std::string(29, ' ') + "<A> Display Entire List");
   EXPECT_EQ(screen.row(14), std::string(29, ' ') + "[Q] Quit to BBS");
@@ -83,18 +83,18 @@ TEST_F(CommandMenuTest, RedrawMovesTheMarkersWithoutRewritingHotkeys) {
   start_remote();
   EXPECT_EQ(choose("2\r"), 'B');
   VtermScreen screen;
-  screen.feed(machine.line.sent);
+  screen.feed(machine.sent());
   EXPECT_EQ(screen.row(9), std::string(29, ' ') + "[A] Display Entire List");
   EXPECT_EQ(screen.row(10), std::string(29, ' ') + "<B> List Reviewed Albums");
-  EXPECT_NE(machine.line.sent.find("\x1b[10;30f\x1b[1;31m<\x1b[C>"), std::string::npos);
+  EXPECT_NE(machine.sent().find("\x1b[10;30f\x1b[1;31m<\x1b[C>"), std::string::npos);
 }
 
 TEST_F(CommandMenuTest, PlainMenuOnlyHotkeysChoose) {
   start_remote(false);
   EXPECT_EQ(choose("\r82\x1b[B\x18xd"), 'D');
-  EXPECT_EQ(machine.line.sent.find('\x1b'), std::string::npos);
+  EXPECT_EQ(machine.sent().find('\x1b'), std::string::npos);
   VtermScreen screen;
-  screen.feed(machine.line.sent);
+  screen.feed(machine.sent());
   EXPECT_EQ(screen.row(7), std::string(25, ' ') + "SonaVex : The Musical DataBase");
   EXPECT_EQ(screen.row(8), "");
   EXPECT_EQ(screen.row(9), std::string(29, ' ') + "[A] Display Entire List");
@@ -109,7 +109,7 @@ TEST_F(CommandMenuTest, GeometryForOddCountsAndCentring) {
   machine.caller("\r");
   run([&] { run_command_menu(menu); });
   VtermScreen screen;
-  screen.feed(machine.line.sent);
+  screen.feed(machine.sent());
   // n = 5: title 12 - 4 = 8, items 10 to 14, prompt 16.
   EXPECT_NE(screen.row(8).find("SonaVex"), std::string::npos);
   EXPECT_NE(screen.row(10).find("Display Entire List"), std::string::npos);

@@ -98,7 +98,7 @@ class FramingScreensTest : public SessionTest {
 
   void expect_elements(const std::vector<Element>& elements, bool colors) {
     VtermScreen caller;
-    caller.feed(machine.line.sent);
+    caller.feed(machine.sent());
     for (const Element& e : elements) {
       SCOPED_TRACE("column " + std::to_string(e.column) + " row " + std::to_string(e.row));
       std::size_t at = static_cast<std::size_t>(e.column - 1);
@@ -113,7 +113,7 @@ class FramingScreensTest : public SessionTest {
   // The sysop sees what the caller sees: every row, and the colours of every character.
   void expect_same_screens() {
     VtermScreen caller;
-    caller.feed(machine.line.sent);
+    caller.feed(machine.sent());
     for (int row = 1; row <= 24; ++row) {
       ASSERT_EQ(machine.local_row(row), caller.row(row)) << "row " << row;
       for (int column = 1; column <= 80; ++column) {
@@ -129,7 +129,7 @@ class FramingScreensTest : public SessionTest {
   std::vector<std::string> sent_lines() const {
     std::vector<std::string> lines;
     const std::string clear = "\f\x1b[2J\x1b[H";
-    std::string sent = machine.line.sent.substr(machine.line.sent.find(clear) + clear.size());
+    std::string sent = machine.sent().substr(machine.sent().find(clear) + clear.size());
     for (std::size_t at = 0, end; (end = sent.find("\r\n", at)) != std::string::npos;
          at = end + 2) {
       lines.push_back(sent.substr(at, end - at));
@@ -145,7 +145,7 @@ class FramingScreensTest : public SessionTest {
     EXPECT_TRUE(lines[lines.size() - 2].ends_with("\x1b[0m"));
     EXPECT_TRUE(lines.back().empty());
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u);
-    EXPECT_EQ(machine.line.sent.find("<More>"), std::string::npos);
+    EXPECT_EQ(machine.sent().find("<More>"), std::string::npos);
   }
 };
 
@@ -174,7 +174,7 @@ TEST_F(FramingScreensTest, ClosingVerseInAnsiThenTheReturnLine) {
     EXPECT_FALSE(door_render_ansi_locally());
   });
   VtermScreen caller;
-  caller.feed(machine.line.sent);
+  caller.feed(machine.sent());
   // "Now Returning to ..." and the BBS name centred as one text of 41 characters.
   const std::string line = "Now Returning to ...The Not-Yet-Named bbs";
   EXPECT_EQ(caller.row(6), std::string(20, ' ') + line);
@@ -197,10 +197,10 @@ TEST_F(FramingScreensTest, PlainVariantsHaveNoEscapeAndTheSameLayout) {
       door_session_reset();
       start(mode);
       run_screen(screen.show);
-      EXPECT_EQ(machine.line.sent.find('\x1b'), std::string::npos);
+      EXPECT_EQ(machine.sent().find('\x1b'), std::string::npos);
       expect_elements(*screen.elements, false);
       for (const std::string& line : sent_lines()) EXPECT_LE(line.size(), 80u);
-      EXPECT_EQ(machine.line.sent.find("<More>"), std::string::npos);
+      EXPECT_EQ(machine.sent().find("<More>"), std::string::npos);
     }
   }
 }
@@ -209,7 +209,7 @@ TEST_F(FramingScreensTest, PlainClosingPage) {
   start(2);
   run_screen(show_closing_screen, [&] {
     VtermScreen caller;
-    caller.feed(machine.line.sent);
+    caller.feed(machine.sent());
     EXPECT_EQ(caller.row(1), std::string(14, ' ') + "\"The needle lifts, the platter slows,");
     EXPECT_EQ(caller.row(5), std::string(15, ' ') + "and silence keeps what music knows.");
     EXPECT_EQ(caller.row(6), "");
@@ -217,7 +217,7 @@ TEST_F(FramingScreensTest, PlainClosingPage) {
     EXPECT_EQ(caller.row(18), "");
     EXPECT_EQ(caller.row(19), std::string(29, ' ') + "Please Press [ENTER]");
   });
-  EXPECT_EQ(machine.line.sent.find('\x1b'), std::string::npos);
+  EXPECT_EQ(machine.sent().find('\x1b'), std::string::npos);
   EXPECT_EQ(caller_text(), std::string(5, '\n') + std::string(20, ' ') +
                                "Now Returning to ...The Not-Yet-Named bbs");
 }
@@ -227,7 +227,7 @@ TEST_F(FramingScreensTest, LocalSessionDrawsTheAnsiPictureOnTheSysopScreenOnly) 
   door_info.graphics_mode = 3;
   machine.keys("\r");
   EXPECT_EQ(run(show_title_screen), 0);
-  EXPECT_TRUE(machine.line.sent.empty());
+  EXPECT_TRUE(machine.sent().empty());
   EXPECT_EQ(machine.local_row(9), std::string(32, ' ') + "P R E S E N T S");
   EXPECT_EQ(machine.local_attribute(33, 9), 3);
 }

@@ -35,7 +35,7 @@ TEST_F(ReviewDisplayTest, ShowsEachReviewInItsBlock) {
   put_sample_reviews(1);
   ASSERT_EQ(run_display({"", ""}), 0);
   VtermScreen screen;
-  screen.feed(machine.line.sent);
+  screen.feed(machine.sent());
   const std::string text = screen.text();
   int column = 0, row = 0;
   ASSERT_TRUE(screen.find("Sonavex : The Musical DataBase System", &column, &row));
@@ -70,7 +70,7 @@ TEST_F(ReviewDisplayTest, AnyAnswerAtTheLastReviewEndsWithTheEndScreen) {
   for (const char* answer : {"", "Y", "n", "N", "x"}) {
     SCOPED_TRACE(answer);
     put_sample_reviews(1);
-    machine.line.sent.clear();
+    machine.sent().clear();
     ASSERT_EQ(run_display({answer, ""}), 0);
     EXPECT_TRUE(machine.script_done());
     EXPECT_EQ(sent_count("Next Review? (Y/N)"), 1);
@@ -94,11 +94,11 @@ TEST_F(ReviewDisplayTest, AReviewAppendedAfterADisplayShowsUpLastInTheNext) {
   ASSERT_EQ(run_display({"", "", ""}), 0);
   current_review = sample_review(3);
   ASSERT_EQ(run([] { append_review(); }), 0);
-  machine.line.sent.clear();
+  machine.sent().clear();
   ASSERT_EQ(run_display({"", "", "", ""}), 0);
   EXPECT_EQ(sent_count("Album Title      : "), 3);
-  EXPECT_LT(machine.line.sent.find("Album 2"), machine.line.sent.find("Album 3"));
-  EXPECT_LT(machine.line.sent.find("Album 3"), machine.line.sent.find("End of Reviews!"));
+  EXPECT_LT(machine.sent().find("Album 2"), machine.sent().find("Album 3"));
+  EXPECT_LT(machine.sent().find("Album 3"), machine.sent().find("End of Reviews!"));
 }
 
 // A file without a whole record: the end screens as if the last review had been passed.
@@ -106,13 +106,13 @@ TEST_F(ReviewDisplayTest, NoWholeRecordShowsTheEndScreens) {
   for (const std::string& contents : {std::string(), std::string(329, 'x')}) {
     SCOPED_TRACE(contents.size());
     machine.files.put("sonavex.dat", contents);
-    machine.line.sent.clear();
+    machine.sent().clear();
     ASSERT_EQ(run_display({""}), 0);
     EXPECT_EQ(sent_count("Reviewed Album Display"), 1);
     EXPECT_EQ(sent_count("End of Reviews!"), 1);
     EXPECT_EQ(sent_count("Next Review?"), 0);
 
-    machine.line.sent.clear();
+    machine.sent().clear();
     ASSERT_EQ(run_search("", {""}), 0);
     EXPECT_EQ(sent_count("No More Matching Reviews!"), 1);
     EXPECT_EQ(sent_count("Next Matching Review?"), 0);
@@ -123,7 +123,7 @@ TEST_F(ReviewDisplayTest, NoWholeRecordShowsTheEndScreens) {
 TEST_F(ReviewDisplayTest, FileFailuresEndWithTheirRuntimeError) {
   EXPECT_EQ(run([] { display_reviews(); }), 2);
   EXPECT_EQ(run([] { search_reviews(); }), 2);
-  EXPECT_EQ(machine.line.sent, "");
+  EXPECT_EQ(machine.sent(), "");
 }
 
 // Looking needs no write access: a data file the BBS's user may only read is shown and searched.
@@ -133,9 +133,9 @@ TEST_F(ReviewDisplayTest, ReadOnlyDataFileIsShownAndSearched) {
   EXPECT_EQ(run_display({"", "", ""}), 0);
   EXPECT_EQ(sent_count("Album Title      : "), 2);
   EXPECT_EQ(sent_count("End of Reviews!"), 1);
-  machine.line.sent.clear();
+  machine.sent().clear();
   ASSERT_EQ(run_search("Album 2", {"", "", ""}), 0);
-  EXPECT_NE(machine.line.sent.find("Album 2"), std::string::npos);
+  EXPECT_NE(machine.sent().find("Album 2"), std::string::npos);
   EXPECT_EQ(sent_count("No More Matching Reviews!"), 1);
   EXPECT_EQ(machine.files.open_count(), 0);
 }
@@ -191,7 +191,7 @@ TEST_F(ReviewDisplayTest, SearchShowsOnlyMatchingReviews) {
   EXPECT_EQ(sent_count("Next Matching Review? (Y/N)"), 2);
   EXPECT_EQ(sent_count("No More Matching Reviews!"), 1);
   VtermScreen screen;
-  screen.feed(machine.line.sent);
+  screen.feed(machine.sent());
   int column = 0, row = 0;
   ASSERT_TRUE(screen.find("Albums Matching : \"199\"", &column, &row));
   EXPECT_EQ(row, 2);
@@ -203,7 +203,7 @@ TEST_F(ReviewDisplayTest, SearchStopsAtNoAndGoesOnAtAnythingElse) {
   ASSERT_EQ(run_search("Album", {"Y", "n"}), 0);
   EXPECT_EQ(sent_count("Next Matching Review? (Y/N)"), 2);
   EXPECT_EQ(sent_count("No More Matching Reviews!"), 0);
-  machine.line.sent.clear();
+  machine.sent().clear();
   // N at the last match still reaches the end.
   ASSERT_EQ(run_search("Album 3", {"N", ""}), 0);
   EXPECT_EQ(sent_count("No More Matching Reviews!"), 1);
@@ -274,7 +274,7 @@ TEST_F(ReviewDisplayTest, ImportedReviewsNameTheirBoard) {
                         line(local, "p", "21:1/200") + line(imported, "p", "21:1/100") +
                         line(long_name, "p", "123456789012345678901234567890"));
   ASSERT_EQ(run_display({"", "", "", ""}), 0);
-  const std::string text = without_sequences(machine.line.sent);
+  const std::string text = without_sequences(machine.sent());
   EXPECT_NE(text.find("Entered by : JOHN DOE\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Entered by : JOHN DOE @ 21:1/100\r\n"), std::string::npos) << text;
   EXPECT_NE(
@@ -282,23 +282,23 @@ TEST_F(ReviewDisplayTest, ImportedReviewsNameTheirBoard) {
       std::string::npos)
       << text;
   VtermScreen screen;
-  screen.feed(machine.line.sent);
+  screen.feed(machine.sent());
   int column = 0, row = 0;
   ASSERT_TRUE(screen.find("@ 1234567890", &column, &row));
   EXPECT_EQ(screen.foreground_at(column, row), 11);
   EXPECT_EQ(screen.foreground_at(column - 2, row), 15);
   EXPECT_EQ(machine.files.open_count(), 0);
 
-  machine.line.sent.clear();
+  machine.sent().clear();
   ASSERT_EQ(run_search("Album 2", {"", ""}), 0);
   EXPECT_EQ(sent_count(" @ 21:1/100"), 1);
   // Without the state, and with one the door cannot read as one, no board is named.
   for (const char* state : {"", "sonavex-net 2\nboard x\n"}) {
     if (*state) machine.files.put(review_net_state_name, state);
     if (!*state) machine.files.remove(review_net_state_name);
-    machine.line.sent.clear();
+    machine.sent().clear();
     ASSERT_EQ(run_display({"", "", "", ""}), 0);
-    const std::string shown = without_sequences(machine.line.sent);
+    const std::string shown = without_sequences(machine.sent());
     EXPECT_EQ(shown.find(" @ "), std::string::npos);
     EXPECT_NE(shown.find("Entered by : JOHN DOE\r\n"), std::string::npos);
   }

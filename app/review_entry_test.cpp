@@ -52,7 +52,7 @@ TEST_F(ReviewEntryTest, CompleteDialogueStoresTheReviewWithItsScreens) {
   std::string echo_screen;
   VtermScreen echo;
   machine.at(1000, [&] {
-    echo.feed(machine.line.sent);
+    echo.feed(machine.sent());
     echo_screen = echo.text();
   });
   machine.caller("Y\r");
@@ -75,8 +75,8 @@ TEST_F(ReviewEntryTest, CompleteDialogueStoresTheReviewWithItsScreens) {
   EXPECT_EQ(stored_reviews(), std::vector<AlbumReview>{expected});
   EXPECT_EQ(machine.files.open_count(), 0);
 
-  EXPECT_NE(machine.line.sent.find("Album Review Entry"), std::string::npos);
-  EXPECT_NE(machine.line.sent.find("What year was the ablum recorded : "), std::string::npos);
+  EXPECT_NE(machine.sent().find("Album Review Entry"), std::string::npos);
+  EXPECT_NE(machine.sent().find("What year was the ablum recorded : "), std::string::npos);
   EXPECT_NE(code_screen.find("         1 - Country" + std::string(28, ' ') + "8 - Easy Listening"),
             std::string::npos);
   EXPECT_NE(code_screen.find("         3 - Top Forty/Pop" + std::string(22, ' ') +
@@ -134,7 +134,7 @@ TEST_F(ReviewEntryTest, InvalidGradeStartsOverAndOnlyTheNewPassIsStored) {
   for (const char* grade : {"E", "", "G"}) {
     SCOPED_TRACE(grade);
     machine.files.put("sonavex.dat", "");
-    machine.line.sent.clear();
+    machine.sent().clear();
     const std::vector<std::string> first = {"Old", "Old", "Old", "1111", "1", grade};
     ASSERT_EQ(run_entry(join(join(first, {""}), pass("New", "2", "b", "Y"))), 0);
     EXPECT_EQ(sent_count("That is Not a Valid Grade!  Please Redo!"), 1);
@@ -170,7 +170,7 @@ TEST_F(ReviewEntryTest, ConfirmationAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers.back());
     machine.files.put("sonavex.dat", "");
-    machine.line.sent.clear();
+    machine.sent().clear();
     ASSERT_EQ(run_entry(c.answers), 0);
     EXPECT_TRUE(machine.script_done());
     std::vector<std::string> titles;
@@ -236,8 +236,8 @@ TEST_F(ReviewEntryTest, EmptyLastNameLeavesTheBlank) {
 TEST_F(ReviewEntryTest, PlainCallerGetsNoColourCodes) {
   start_remote(false);
   ASSERT_EQ(run_entry(pass("T", "1", "a", "Y")), 0);
-  EXPECT_EQ(machine.line.sent.find("\x1b[0;"), std::string::npos);
-  EXPECT_EQ(machine.line.sent.find("\x1b[1;"), std::string::npos);
+  EXPECT_EQ(machine.sent().find("\x1b[0;"), std::string::npos);
+  EXPECT_EQ(machine.sent().find("\x1b[1;"), std::string::npos);
   EXPECT_EQ(stored_reviews().size(), 1u);
 }
 

@@ -22,10 +22,10 @@ class ReviewListTest : public ReviewTest {
     EXPECT_TRUE(machine.script_done());
     std::vector<int> pages;
     const std::regex list_line("Album [0-9]+");
-    std::size_t start = machine.line.sent.find('\f');
+    std::size_t start = machine.sent().find('\f');
     while (start != std::string::npos) {
-      const std::size_t end = machine.line.sent.find('\f', start + 1);
-      const std::string page = machine.line.sent.substr(start, end - start);
+      const std::size_t end = machine.sent().find('\f', start + 1);
+      const std::string page = machine.sent().substr(start, end - start);
       pages.push_back(static_cast<int>(
           std::distance(std::sregex_iterator(page.begin(), page.end(), list_line), {})));
       start = end;
@@ -43,7 +43,7 @@ TEST_F(ReviewListTest, PagesOfTwelve) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reviews);
     put_sample_reviews(c.reviews);
-    machine.line.sent.clear();
+    machine.sent().clear();
     EXPECT_EQ(list_pages(static_cast<int>(c.pages.size())), c.pages);
     EXPECT_EQ(sent_count("Reviewed Album List"), static_cast<int>(c.pages.size()));
     EXPECT_EQ(sent_count("Please Press [ENTER]"), static_cast<int>(c.pages.size()));
@@ -63,7 +63,7 @@ TEST_F(ReviewListTest, PageLayout) {
       "Album Title                            Recording Artist                   Year";
   EXPECT_NE(first_page.find(header), std::string::npos);
   VtermScreen screen;
-  screen.feed(machine.line.sent);
+  screen.feed(machine.sent());
   int column = 0, row = 0;
   ASSERT_TRUE(screen.find("Album 13", &column, &row));
   EXPECT_EQ(row, 7);
@@ -95,11 +95,11 @@ TEST_F(ReviewListTest, ColumnsLineUpUnlessATextIsTooLong) {
     if (c.artist > 0) review.artist = "A" + std::string(c.artist - 1, 'a');
     review.year = "1977";
     put_reviews({review});
-    machine.line.sent.clear();
+    machine.sent().clear();
     machine.caller("\r");
     ASSERT_EQ(run([] { list_reviews(); }), 0);
     VtermScreen screen(25, 90);  // wide enough that a pushed year does not wrap
-    screen.feed(machine.line.sent);
+    screen.feed(machine.sent());
     int column = 0, row = 0;
     ASSERT_TRUE(screen.find("1977", &column, &row));
     EXPECT_EQ(column, c.year_column);
@@ -121,14 +121,14 @@ TEST_F(ReviewListTest, EmptyYearEndsTheLineAfterTheArtistBlanks) {
   machine.caller("\r");
   ASSERT_EQ(run([] { list_reviews(); }), 0);
   const std::string expected = "Artist 1" + std::string(27, ' ') + "\x1b[0;31m\r\n";
-  EXPECT_NE(machine.line.sent.find(expected), std::string::npos);
+  EXPECT_NE(machine.sent().find(expected), std::string::npos);
 }
 
 TEST_F(ReviewListTest, NoWholeRecordListsNothingAndEnds) {
   for (const std::string& contents : {std::string(), std::string(100, 'x')}) {
     SCOPED_TRACE(contents.size());
     machine.files.put("sonavex.dat", contents);
-    machine.line.sent.clear();
+    machine.sent().clear();
     EXPECT_EQ(list_pages(1), std::vector<int>{0});
     EXPECT_EQ(sent_count("End of Reviews!"), 1);
   }
@@ -141,10 +141,10 @@ TEST_F(ReviewListTest, FileFailuresEndWithTheirRuntimeError) {
   machine.files.set_attributes("sonavex.dat", attr_read_only);
   EXPECT_EQ(run([] { list_reviews(); }), 0);
   EXPECT_EQ(sent_count("End of Reviews!"), 1);
-  machine.line.sent.clear();
+  machine.sent().clear();
   machine.files.set_handle_limit(0);
   EXPECT_EQ(run([] { list_reviews(); }), 4);
-  EXPECT_EQ(machine.line.sent, "");
+  EXPECT_EQ(machine.sent(), "");
 }
 
 }  // namespace

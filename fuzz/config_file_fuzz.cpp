@@ -2,6 +2,7 @@
 // parameter) and leaves settings the door can use.
 
 #include "fuzz/setup_fuzz.h"
+#include "platform/pc/com_ports.h"
 #include "setup/config_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_check(door_info.bbs_type < bbs_type_count);
   fuzz_check(door_info.bbs_name.size() <= 80);
   fuzz_check(!door_info.com_device_given[0]);
-  for (std::size_t port = 1; port <= 4; ++port) {
+  for (std::size_t port = 1; port <= com_port_count; ++port) {
     const LineTarget& target = door_info.com_devices[port];
     if (target.kind == LineTarget::Kind::device) fuzz_check(!target.path.empty());
     if (target.kind == LineTarget::Kind::descriptor) fuzz_check(target.fd >= 0);

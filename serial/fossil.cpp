@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/pc/com_ports.h"
+#include "serial/byte_ring.h"
 #include "serial/line_port.h"
 
 namespace sonavex {
@@ -17,14 +18,13 @@ constexpr std::uint32_t locked_speeds[] = {38400, 57600, 115200};
 
 class FossilPort : public LinePort {
  public:
-  explicit FossilPort(int com) : LinePort(fossil_output_bytes), com_(com) {}
+  FossilPort() : LinePort(fossil_output_bytes) { input_.resize(fossil_input_bytes); }
 
-  bool initialise() { return open_line(com_fossil_target(com_)); }
+  // Initialises the port as COM port com.
+  bool initialise(std::uint16_t com) { return open_line(com_fossil_target(com)); }
 
   void close() {
-    // Room is lent only while the line is open, and closing it hands the output over, which
-    // takes the room back.
-    bridge_close();
+    bridge_close();  // hands the line what is queued first
     clear_output();
     clear_input();
   }
@@ -40,84 +40,72 @@ class FossilPort : public LinePort {
   bool has_input() {
     // With nothing kept, the driver looks at the line at once, so a status call sees what has
     // arrived since the last wait.
-    if (count_ == 0) take_input();
-    return count_ > 0;
+    if (input_.empty()) take_input();
+    return !input_.empty();
   }
 
-  std::uint8_t receive() {
-    std::uint8_t ch = input_[read_];
-    read_ = (read_ + 1) % input_.size();
-    --count_;
-    return ch;
-  }
+  std::uint8_t receive() { return input_.pop(); }
 
-  bool bridge_holds_input() const override { return count_ > 0; }
+  bool bridge_holds_input() const override { return !input_.empty(); }
 
  protected:
-  void clear_input() override { count_ = read_ = 0; }
-  bool bridge_wants_input() const override { return count_ < input_.size(); }
+  void clear_input() override { input_.clear(); }
+  bool bridge_wants_input() const override { return !input_.full(); }
   void bridge_after_wait(bool ready) override {
     if (ready) take_input();
   }
 
  private:
+  // What fits goes into the buffer; the line keeps the rest for later.
   void take_input() {
     HostLine* line = bridge_line();
-    if (line == nullptr || count_ == input_.size()) return;
-    const std::size_t write = (read_ + count_) % input_.size();
-    const std::size_t room = std::min(input_.size() - count_, input_.size() - write);
-    count_ += line->receive(input_.data() + write, room);
+    if (line == nullptr) return;
+    const std::span<std::uint8_t> room = input_.free_run();
+    if (!room.empty()) input_.commit(line->receive(room.data(), room.size()));
   }
 
-  const int com_;
-  std::array<std::uint8_t, fossil_input_bytes> input_{};
-  std::size_t read_ = 0;
-  std::size_t count_ = 0;
+  ByteRing input_;
 };
 
+std::array<FossilPort, com_port_count> ports;  // COM1 first
+
 struct FossilState {
-  bool chosen = false;
-  std::uint16_t port = 0;
+  std::uint16_t port = 0;         // the COM port chosen; 0 before the first opening
+  FossilPort* current = nullptr;  // its port; none for a port the driver lacks
 };
 
 FossilState state;
-std::array<FossilPort, com_port_count> ports = {FossilPort(1), FossilPort(2), FossilPort(3),
-                                                FossilPort(4)};
 
 // The chosen port; nullptr before the first opening and for a port the driver lacks.
 FossilPort* current() {
-  return state.chosen && state.port < com_port_count ? &ports[state.port] : nullptr;
+  return state.current;
 }
 
 }  // namespace
 
 void fossil_reset() {
-  send_room_take_back();
   state = FossilState{};
   for (FossilPort& port : ports) port.close();
 }
 
-int fossil_port() {
-  return state.chosen ? state.port : -1;
+std::uint16_t fossil_port() {
+  return state.port;
 }
 
 bool fossil_open(std::uint16_t port) {
-  send_room_take_back();
-  if (state.chosen) fossil_deinit();
-  state.port = static_cast<std::uint16_t>(port - 1);
-  state.chosen = true;
+  if (state.port != 0) fossil_deinit();
+  state.port = port;
+  state.current = port >= 1 && port <= com_port_count ? &ports[port - 1u] : nullptr;
   return fossil_init();
 }
 
 bool fossil_init() {
-  send_room_take_back();
   FossilPort* port = current();
-  return port != nullptr && port->initialise();
+  return port != nullptr && port->initialise(state.port);
 }
 
 void fossil_deinit() {
-  send_room_take_back();
-  if (FossilPort* port = current()) port->push_output();
+  if (FossilPort* port = current()) port->bridge_push_output();
 }
 
 std::uint32_t fossil_line_speed(std::uint32_t baud, bool device) {
@@ -130,17 +118,14 @@ std::uint32_t fossil_line_speed(std::uint32_t baud, bool device) {
 }
 
 void fossil_set_baud(std::uint32_t baud) {
-  send_room_take_back();
   if (FossilPort* port = current()) port->set_speed(baud);
 }
 
 void fossil_send(std::uint8_t ch) {
-  send_room_take_back();
-  if (FossilPort* port = current()) port->send(ch);
+  if (FossilPort* port = current()) port->send({&ch, 1});
 }
 
 bool fossil_char_waiting() {
-  send_room_take_back();
   FossilPort* port = current();
   return port != nullptr && port->has_input();
 }
@@ -153,29 +138,47 @@ bool fossil_receive(std::uint8_t& ch) {
 }
 
 bool fossil_carrier() {
-  send_room_take_back();
   FossilPort* port = current();
   return port != nullptr && port->carrier();
 }
 
 void fossil_flush_output() {
-  send_room_take_back();
   if (FossilPort* port = current()) port->drain_output();
 }
 
-void fossil_lend_room() {
-  if (FossilPort* port = current()) port->lend_room();
-}
-
 void fossil_set_utf8(bool on) {
-  send_room_take_back();
   if (FossilPort* port = current()) port->set_utf8(on);
 }
 
 bool fossil_line_open() {
-  send_room_take_back();
   FossilPort* port = current();
   return port != nullptr && port->bridge_line() != nullptr;
+}
+
+namespace {
+
+class FossilDriver : public SerialDriver {
+ public:
+  bool open(std::uint16_t port, std::uint16_t, std::uint16_t) override { return fossil_open(port); }
+  void close() override { fossil_deinit(); }
+  void send(std::span<const std::uint8_t> bytes) override {
+    if (FossilPort* port = current()) port->send(bytes);
+  }
+  bool receive(std::uint8_t& ch) override { return fossil_receive(ch); }
+  bool chars_waiting() override { return fossil_char_waiting(); }
+  bool carrier() override { return fossil_carrier(); }
+  void set_baud(std::uint32_t baud) override { fossil_set_baud(baud); }
+  void flush_output() override { fossil_flush_output(); }
+  void set_utf8(bool on) override { fossil_set_utf8(on); }
+  bool line_open() override { return fossil_line_open(); }
+};
+
+FossilDriver driver;
+
+}  // namespace
+
+SerialDriver& fossil_driver() {
+  return driver;
 }
 
 }  // namespace sonavex

@@ -1,10 +1,12 @@
 #pragma once
 // The FOSSIL back-end: the calls a resident FOSSIL driver offers (initialise, de-initialise,
 // set speed, transmit, receive, status, flush), served here directly on the host line the
-// FOSSIL port leads to (com_fossil_target). Ports are counted from 0 here (0 = COM1); only
-// 0-3 exist, and calls on any other port do nothing.
+// FOSSIL port leads to (com_fossil_target). Ports are the COM numbers 1-4, as everywhere in
+// the door; calls on any other port do nothing.
 
 #include <cstdint>
+
+#include "serial/serial_driver.h"
 
 namespace sonavex {
 
@@ -17,11 +19,11 @@ constexpr int fossil_output_bytes = 1024;
 
 // Forgets the port (none chosen yet) and lets every line go (program start; tests).
 void fossil_reset();
-// The FOSSIL port the calls act on; -1 until the first fossil_open.
-int fossil_port();
+// The COM port the calls act on; 0 until the first fossil_open.
+std::uint16_t fossil_port();
 
-// De-initialises the port an earlier fossil_open chose, then initialises COM port (counted
-// from 1) as FOSSIL port - 1; true when the driver answered with its signature.
+// De-initialises the port an earlier fossil_open chose, then initialises COM port (1-4); true
+// when the driver answered with its signature.
 bool fossil_open(std::uint16_t port);
 // Initialise: opens the port's line if it is not open and raises DTR and RTS; true (the
 // signature 1954h) when the line is open.
@@ -37,8 +39,6 @@ void fossil_set_baud(std::uint32_t baud);
 std::uint32_t fossil_line_speed(std::uint32_t baud, bool device);
 // Transmit with wait: returns when the driver has taken the byte.
 void fossil_send(std::uint8_t ch);
-// Lends serial_send_char the room left in the chosen port's transmit buffer.
-void fossil_lend_room();
 // Status, then receive when data is available: true and the byte, or false and 0.
 bool fossil_receive(std::uint8_t& ch);
 // Status: receive data available.
@@ -52,5 +52,9 @@ bool fossil_line_open();
 // The chosen port's line from now on sends code page 437 text as UTF-8 (on) or as it is (the
 // host line's setting, kept while the line stays open).
 void fossil_set_utf8(bool on);
+
+// The FOSSIL driver as the serial layer uses it: open is fossil_open, close fossil_deinit, and
+// sending stores the bytes in the transmit buffer in one copy.
+SerialDriver& fossil_driver();
 
 }  // namespace sonavex

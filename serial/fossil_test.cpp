@@ -30,9 +30,9 @@ class FossilTest : public ::testing::Test {
 };
 
 TEST_F(FossilTest, InitialisationAnswersOnTheStandardLineAndRaisesDtr) {
-  EXPECT_EQ(fossil_port(), -1);
-  ASSERT_TRUE(fossil_open(1));
   EXPECT_EQ(fossil_port(), 0);
+  ASSERT_TRUE(fossil_open(1));
+  EXPECT_EQ(fossil_port(), 1);
   ASSERT_EQ(probe.targets.size(), 1u);
   EXPECT_EQ(probe.targets[0].kind, LineTarget::Kind::stdio);
   EXPECT_TRUE(probe.dtr);
@@ -42,19 +42,18 @@ TEST_F(FossilTest, InitialisationAnswersOnTheStandardLineAndRaisesDtr) {
 
 TEST_F(FossilTest, OpeningAgainDeinitialisesTheEarlierPortFirst) {
   ASSERT_TRUE(fossil_open(1));
-  line_bridge_set_hand_over_each_byte(false);
   send("bye");
   ASSERT_TRUE(fossil_open(2));
-  EXPECT_EQ(fossil_port(), 1);
-  // De-initialising port 0 sent what it held; its line stays open for the next program.
+  EXPECT_EQ(fossil_port(), 2);
+  // De-initialising COM1 sent what it held; its line stays open for the next program.
   EXPECT_EQ(probe.sent, "bye");
   EXPECT_EQ(probe.closes, 0);
   EXPECT_EQ(probe.opens, 2);
 }
 
 TEST_F(FossilTest, PortThatLeadsNowhereOrDoesNotExistIsNotInitialisedAndStaysHarmless) {
-  for (std::uint16_t port : {0, 5}) {
-    EXPECT_FALSE(fossil_open(port)) << port;
+  for (int port : {0, com_port_count + 1}) {
+    EXPECT_FALSE(fossil_open(static_cast<std::uint16_t>(port))) << port;
   }
   probe.fail_open = true;  // COMDEVICE naming something that is not there
   EXPECT_FALSE(fossil_open(1));
@@ -103,6 +102,23 @@ TEST_F(FossilTest, ReceiveBufferTakesWhatFitsAndTheLineHoldsTheRest) {
   EXPECT_EQ(ch, 'b');
 }
 
+TEST_F(FossilTest, ReceiveBufferWrapsAroundInOrder) {
+  ASSERT_TRUE(fossil_open(1));
+  std::string bytes;
+  for (int i = 0; i < 8000; ++i) bytes += static_cast<char>('a' + i % 26 + i / 1000);
+  probe.input = bytes.substr(0, 4000);
+  std::string got;
+  std::uint8_t ch = 0;
+  while (got.size() < 3000 && fossil_receive(ch)) got += static_cast<char>(ch);
+  probe.input = bytes.substr(4000);
+  // The end of the buffer, then its start up to the oldest unread byte: one wait each.
+  events_wait(0);
+  events_wait(0);
+  EXPECT_EQ(probe.input.size(), 8000u - 3000 - fossil_input_bytes) << "the line keeps the rest";
+  while (fossil_receive(ch)) got += static_cast<char>(ch);
+  EXPECT_EQ(got, bytes);
+}
+
 struct SpeedCase {
   std::uint32_t baud;
   bool device;
@@ -137,7 +153,6 @@ TEST_F(FossilTest, DeviceLineLockedAtTheModemsSpeedIsLeftAsItIs) {
 }
 
 TEST_F(FossilTest, TransmitBuffersABlockThenWaitsForRoomAndFlushSendsTheRest) {
-  line_bridge_set_hand_over_each_byte(false);
   ASSERT_TRUE(fossil_open(1));
   probe.full_at = fossil_output_bytes;
   probe.blocked = true;
@@ -158,7 +173,6 @@ TEST_F(FossilTest, TransmitBuffersABlockThenWaitsForRoomAndFlushSendsTheRest) {
 }
 
 TEST_F(FossilTest, HeldOutputReachesTheLineBeforeEveryWaitAndAtDeinitialisation) {
-  line_bridge_set_hand_over_each_byte(false);
   ASSERT_TRUE(fossil_open(1));
   send("one");
   EXPECT_EQ(probe.queued, "");

@@ -4,20 +4,29 @@
 
 namespace sonavex {
 
+void LinePort::send_in_blocks(std::span<const std::uint8_t> bytes) {
+  HostLine* line = bridge_line();
+  if (line == nullptr) return;
+  while (!bytes.empty()) {
+    // Waiting for the line's room runs the session's watch, which may send too: the room is
+    // measured after it.
+    if (output_count_ == output_.size()) hand_over_when_room(*line);
+    const std::size_t n = std::min(bytes.size(), output_.size() - output_count_);
+    std::copy_n(bytes.begin(), n, output_.begin() + static_cast<std::ptrdiff_t>(output_count_));
+    output_count_ += n;
+    bytes = bytes.subspan(n);
+  }
+}
+
 bool LinePort::carrier() {
   HostLine* line = bridge_line();
   return line != nullptr && line->carrier();
 }
 
-void LinePort::push_output() {
-  hand_over_output();
-  if (HostLine* line = bridge_line()) line->send_queued();
-}
-
 void LinePort::drain_output() {
   HostLine* line = bridge_line();
   if (line == nullptr) return;
-  push_output();
+  bridge_push_output();
   const auto unsent = [line] { return line->wants_write() && line->carrier(); };
   while (unsent()) host_line_wait_for_room(unsent);
 }
@@ -52,7 +61,6 @@ void LinePort::resize_output(std::size_t bytes) {
 }
 
 void LinePort::hand_over_output() {
-  send_room_take_back();
   if (output_count_ == 0) return;
   if (HostLine* line = bridge_line()) line->send(output_.data(), output_count_);
   output_count_ = 0;

@@ -1,44 +1,35 @@
 #pragma once
 // What the FOSSIL driver and the UART driver share: a port wired to a host line with a flat
 // transmit block that is handed to the line whole (when it fills, before every wait, and when
-// the door flushes), whose free room serial_send_char fills without a call. Each driver adds
-// its own input handling and its own rules for opening and closing.
+// the door flushes). Each driver adds its own input handling and its own rules for opening and
+// closing.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/pc/line_bridge.h"
-#include "serial/send_room.h"
 
 namespace sonavex {
 
-class LinePort : public LineBridge, public SendRoomLender {
+class LinePort : public LineBridge {
  public:
-  // The byte costs a store; a full block goes to the line once the line has room. A port with
-  // no line (a link that leads nowhere) drops it.
-  void send(std::uint8_t ch) {
-    HostLine* line = bridge_line();
-    if (line == nullptr) return;
-    if (output_count_ == output_.size()) hand_over_when_room(*line);
-    output_[output_count_++] = ch;
-    if (line_bridge_hand_over_each_byte()) hand_over_when_room(*line);
-  }
-  // Lends serial_send_char the room left in the block (none without a line, while each byte is
-  // handed over at once, or when the block is full).
-  void lend_room() {
-    if (bridge_line() == nullptr || line_bridge_hand_over_each_byte() ||
-        output_count_ == output_.size())
+  // Copies the bytes into the block; a full block goes to the line once the line has room. A
+  // port with no line (a link that leads nowhere) drops them.
+  void send(std::span<const std::uint8_t> bytes) {
+    // The door's texts mostly fit the room left: one copy, no call.
+    if (bytes.size() <= output_.size() - output_count_ && bridge_line() != nullptr) {
+      std::copy(bytes.begin(), bytes.end(),
+                output_.begin() + static_cast<std::ptrdiff_t>(output_count_));
+      output_count_ += bytes.size();
       return;
-    send_room_lend(this, output_.data() + output_count_, output_.data() + output_.size());
-  }
-  void take_back_room() override {
-    output_count_ = static_cast<std::size_t>(serial_send_room.next - output_.data());
+    }
+    send_in_blocks(bytes);
   }
   // Carrier detect, the line's own; false without a line.
   bool carrier();
-  // Hands the line the block and has it send what it can without waiting.
-  void push_output();
   // The bytes from now on reach the line's far side as UTF-8 (on) or as they are; what was
   // queued before keeps its form. Nothing without a line.
   void set_utf8(bool on);
@@ -65,12 +56,15 @@ class LinePort : public LineBridge, public SendRoomLender {
   void clear_output() { output_count_ = 0; }
   bool output_empty() const { return output_count_ == 0; }
   bool output_full() const { return output_count_ == output_.size(); }
-  // The block goes to the line whole; the room lent is taken back first.
+  // The block goes to the line whole.
   void hand_over_output();
 
   void bridge_hand_over_output() override { hand_over_output(); }
 
  private:
+  // send for bytes that fill the block: each full block goes to the line when the next byte
+  // needs its room.
+  void send_in_blocks(std::span<const std::uint8_t> bytes);
   // Waits while the line's own queue is full, then hands over the block.
   void hand_over_when_room(HostLine& line);
 

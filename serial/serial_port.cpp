@@ -1,23 +1,17 @@
-// The serial layer: five values and the operations, each routed at the moment of the call to
-// the back-end the selector names. Every back-end entry takes back the room lent for sending
-// (whichever back-end lent it) before it acts, so the operations here leave that to them.
+// The serial layer: five values and the operations, each handed to the driver the selector
+// names; the selector is that driver.
 
 #include "serial/serial_port.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "serial/fossil.h"
+#include "serial/serial_driver.h"
 #include "serial/uart.h"
 
 namespace sonavex {
-
-SendRoom serial_send_room;
-
 namespace {
 
 struct SerialState {
-  SerialBackend backend = SerialBackend::internal;
+  SerialDriver* driver = &uart_driver();  // the selector: internal
   std::uint16_t port = 1;
   bool ready = false;
   std::uint16_t input_size = 2048;
@@ -26,125 +20,73 @@ struct SerialState {
 
 SerialState state;
 
-bool fossil() {
-  return state.backend == SerialBackend::fossil;
-}
-
 }  // namespace
 
 void serial_init_defaults() {
-  send_room_take_back();
   state = SerialState{};
 }
 
 void serial_use_fossil() {
-  send_room_take_back();
-  state.backend = SerialBackend::fossil;
+  state.driver = &fossil_driver();
 }
 void serial_use_internal() {
-  send_room_take_back();
-  state.backend = SerialBackend::internal;
+  state.driver = &uart_driver();
 }
 SerialBackend serial_backend() {
-  return state.backend;
+  return state.driver == &fossil_driver() ? SerialBackend::fossil : SerialBackend::internal;
 }
 
 void serial_open(std::uint16_t port) {
   state.port = port;
-  if (fossil()) {
-    state.ready = fossil_open(port);
-  } else {
-    uart_close_all();
-    state.ready = uart_open(port, state.input_size, state.output_size);
-  }
+  state.ready = state.driver->open(port, state.input_size, state.output_size);
 }
 
 bool serial_port_ready() {
   return state.ready;
 }
 
-void serial_send_char_call(std::uint8_t ch) {
-  // The back-end takes the room back itself; it lends it again for the bytes that follow.
-  if (fossil()) {
-    fossil_send(ch);
-    fossil_lend_room();
-  } else {
-    uart_write_char(state.port, ch);
-    uart_lend_room(state.port);
-  }
+std::uint16_t serial_port() {
+  return state.port;
 }
 
-void serial_send_chars(const std::uint8_t* data, std::size_t count) {
-  while (count > 0) {
-    const std::size_t room = static_cast<std::size_t>(serial_send_room.end - serial_send_room.next);
-    if (room == 0) {
-      // Through the back-end, which may wait for room and lends the room for the rest.
-      serial_send_char_call(*data++);
-      --count;
-      continue;
-    }
-    const std::size_t n = std::min(room, count);
-    std::memcpy(serial_send_room.next, data, n);
-    serial_send_room.next += n;
-    data += n;
-    count -= n;
-  }
+void serial_send(std::span<const std::uint8_t> bytes) {
+  state.driver->send(bytes);
 }
 
-void serial_receive_char(std::uint8_t& ch) {
-  if (fossil()) {
-    fossil_receive(ch);
-  } else {
-    ch = uart_read_char(state.port);
-  }
+void serial_send_char(std::uint8_t ch) {
+  state.driver->send({&ch, 1});
+}
+
+bool serial_receive_char(std::uint8_t& ch) {
+  return state.driver->receive(ch);
 }
 
 bool serial_chars_waiting() {
-  return fossil() ? fossil_char_waiting() : uart_input_waiting(state.port);
+  return state.driver->chars_waiting();
 }
 
 bool serial_carrier() {
-  return fossil() ? fossil_carrier() : uart_carrier(state.port);
+  return state.driver->carrier();
 }
 
 void serial_set_baud(std::uint32_t baud) {
-  if (fossil()) {
-    fossil_set_baud(baud);
-  } else {
-    uart_set_line(state.port, baud, 8, 'N', 1);
-  }
+  state.driver->set_baud(baud);
 }
 
 void serial_flush_output() {
-  if (fossil()) {
-    fossil_flush_output();
-  } else {
-    uart_drain_output(state.port);
-  }
+  state.driver->flush_output();
 }
 
 void serial_close() {
-  if (fossil()) {
-    fossil_deinit();
-  } else {
-    uart_close_all();
-  }
+  state.driver->close();
 }
 
 void serial_set_utf8(bool on) {
-  if (fossil()) {
-    fossil_set_utf8(on);
-  } else {
-    uart_set_utf8(state.port, on);
-  }
+  state.driver->set_utf8(on);
 }
 
 bool serial_line_open() {
-  return fossil() ? fossil_line_open() : uart_line_open(state.port);
-}
-
-std::uint16_t serial_port() {
-  return state.port;
+  return state.driver->line_open();
 }
 
 }  // namespace sonavex

@@ -1,11 +1,10 @@
 #pragma once
 // The serial port layer: the one set of operations through which the door reaches the caller's
-// port, routed on every call to the back-end the selector names.
+// port, each served by the back-end the door chose (serial/serial_driver.h).
 
 #include <cstddef>
 #include <cstdint>
-
-#include "serial/send_room.h"
+#include <span>
 
 namespace sonavex {
 
@@ -14,32 +13,25 @@ enum class SerialBackend : std::uint8_t { fossil = 0, internal = 1 };
 // Sets the selector (internal), port 1, not ready, buffer sizes 2048 in and 256 out; touches
 // neither back-end.
 void serial_init_defaults();
+// Every later operation goes to the FOSSIL back-end, or to the internal one.
 void serial_use_fossil();
 void serial_use_internal();
 SerialBackend serial_backend();
 
-// Opens the COM port (counted from 1); serial_port_ready tells the outcome. The port is
-// remembered even when opening fails.
+// Opens the COM port (1-4); serial_port_ready tells the outcome. The port is remembered even
+// when opening fails.
 void serial_open(std::uint16_t port);
 bool serial_port_ready();
 // The port the operations act on.
 std::uint16_t serial_port();
-// Queues one byte for the caller; may wait for room, never for the caller. Most bytes cost a
-// store into the room the back-end lent.
-void serial_send_char_call(std::uint8_t ch);
-inline void serial_send_char(std::uint8_t ch) {
-  if (serial_send_room.next != serial_send_room.end) {
-    *serial_send_room.next++ = ch;
-    return;
-  }
-  serial_send_char_call(ch);
-}
-// Queues count bytes for the caller as serial_send_char does each of them, in order; the bytes
-// that fit the room the back-end lent are copied there in one step.
-void serial_send_chars(const std::uint8_t* data, std::size_t count);
-// Takes one received byte; 0 when none is waiting (ask serial_chars_waiting first). Never
-// waits.
-void serial_receive_char(std::uint8_t& ch);
+// Queues the bytes for the caller, in order, in one copy into the back-end's transmit block;
+// may wait for room, never for the caller.
+void serial_send(std::span<const std::uint8_t> bytes);
+// Queues one byte as serial_send does.
+void serial_send_char(std::uint8_t ch);
+// True and one received byte, or false and 0 when none is waiting (a received NUL is told
+// apart by asking serial_chars_waiting first). Never waits.
+bool serial_receive_char(std::uint8_t& ch);
 // True when a received byte is waiting.
 bool serial_chars_waiting();
 // True while the caller's carrier is present.

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "platform/pc/com_ports.h"
 #include "platform/pc/events.h"
-#include "platform/pc/line_bridge.h"
 #include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
 #include "serial/fossil.h"
@@ -41,7 +41,7 @@ class SerialPortTest : public ::testing::TestWithParam<SerialBackend> {
     serial_set_baud(2400);
   }
   void send(const std::string& text) {
-    for (char c : text) serial_send_char(static_cast<std::uint8_t>(c));
+    serial_send({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   }
   // Waits for events until a byte is waiting (the session's key wait), then takes it.
   std::uint8_t wait_key() {
@@ -123,7 +123,7 @@ TEST_P(SerialPortTest, PortThatCannotOpenIsNotReadyAndStaysHarmless) {
     probe.fail_open = true;  // COMDEVICE naming something that is not there
     serial_open(1);
   } else {
-    serial_open(5);
+    serial_open(com_port_count + 1);
   }
   EXPECT_FALSE(serial_port_ready());
   serial_set_baud(2400);
@@ -141,7 +141,6 @@ TEST_P(SerialPortTest, PortThatCannotOpenIsNotReadyAndStaysHarmless) {
 // Bytes stored straight into a back-end's block reach the line in order before every wait, at
 // a close and at a flush, across block boundaries.
 TEST_P(SerialPortTest, BytesSentInBlocksReachTheLineInOrder) {
-  line_bridge_set_hand_over_each_byte(false);
   open();
   std::string text;
   for (int i = 0; i < 3000; ++i) text += static_cast<char>('a' + i % 26);
@@ -162,7 +161,6 @@ TEST_P(SerialPortTest, BytesSentInBlocksReachTheLineInOrder) {
 // The sending before a wait may make the room the wait is for; the wait then returns at once
 // instead of lasting until its timeout (a second's stall for the caller).
 TEST_P(SerialPortTest, RoomMadeJustBeforeAWaitForRoomEndsItAtOnce) {
-  line_bridge_set_hand_over_each_byte(false);
   open();
   // A flush: the far side takes nothing at the flush's own sending, all of it before its wait.
   probe.blocked_sends = 1;
@@ -180,11 +178,10 @@ TEST_P(SerialPortTest, RoomMadeJustBeforeAWaitForRoomEndsItAtOnce) {
   EXPECT_EQ(machine.now_ms(), 0) << "a full block waited for room the line had made";
 }
 
-TEST(SerialPortSelectorTest, SwitchingTheBackendTakesBackTheBlockTheOtherLent) {
+TEST(SerialPortSelectorTest, SwitchingTheBackendLeavesTheBlockTheOtherHolds) {
   ProbeLine probe;
   TestMachine machine;
   probe_line_install(probe);
-  line_bridge_set_hand_over_each_byte(false);
   uart_reset_tables();
   fossil_reset();
   serial_init_defaults();
@@ -231,8 +228,8 @@ TEST(SerialPortInternalTest, OutOfRangePortNumbersLeaveTheRestAlone) {
   serial_open(0);
   EXPECT_FALSE(serial_port_ready());
   EXPECT_EQ(serial_port(), 0);
-  serial_open(5);
-  EXPECT_EQ(serial_port(), 5);
+  serial_open(com_port_count + 1);
+  EXPECT_EQ(serial_port(), com_port_count + 1);
   EXPECT_FALSE(serial_carrier());
   EXPECT_EQ(probe.opens, 0);
   serial_init_defaults();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <vector>
 
 #include "platform/pc/com_ports.h"
+#include "serial/byte_ring.h"
 #include "serial/line_port.h"
 
 namespace sonavex {
@@ -14,46 +14,20 @@ namespace {
 constexpr std::uint32_t slowest_bps = 50;
 constexpr std::uint32_t fastest_bps = 115200;  // divisor 1 of the 1.8432 MHz clock
 
-// The receive ring: holds exactly its size, the oldest byte at read, count bytes in all.
-struct Ring {
-  std::vector<std::uint8_t> bytes;
-  std::size_t read = 0;
-  std::size_t count = 0;
-
-  void reset(std::size_t size) {
-    bytes.assign(std::max<std::size_t>(size, 1), 0);
-    clear();
-  }
-  void clear() { read = count = 0; }
-  bool empty() const { return count == 0; }
-  bool full() const { return count == bytes.size(); }
-  void push(std::uint8_t byte) {
-    std::size_t at = read + count;
-    if (at >= bytes.size()) at -= bytes.size();
-    bytes[at] = byte;
-    ++count;
-  }
-  std::uint8_t pop() {
-    std::uint8_t byte = bytes[read];
-    if (++read == bytes.size()) read = 0;
-    --count;
-    return byte;
-  }
-};
-
 // The transmit ring is the shared block: it is always handed to the line whole, so its oldest
 // byte is always the first.
 class UartPort : public LinePort {
  public:
-  explicit UartPort(int com) : LinePort(1), com_(com) {}
+  UartPort() : LinePort(1) {}
 
   bool is_open() const { return open_; }
 
-  bool open(std::uint16_t input_size, std::uint16_t output_size) {
+  // Opens the port as COM port com.
+  bool open(std::uint16_t com, std::uint16_t input_size, std::uint16_t output_size) {
     if (open_) return false;
-    open_line(com_uart_target(com_));
+    open_line(com_uart_target(com));
     // Fresh rings: nothing left from before a close comes back after the reopen.
-    input_.reset(input_size);
+    input_.resize(input_size);
     resize_output(output_size);
     overrun_ = false;
     open_ = true;
@@ -62,7 +36,7 @@ class UartPort : public LinePort {
 
   void close() {
     if (!open_) return;
-    hand_over_output();  // takes back the room lent
+    hand_over_output();
     open_ = false;
     clear_input();
     clear_output();
@@ -88,10 +62,12 @@ class UartPort : public LinePort {
     if (output) clear_output();
   }
 
-  std::uint8_t read() {
-    if (input_.empty()) return 0;
+  bool read(std::uint8_t& ch) {
+    ch = 0;
+    if (input_.empty()) return false;
     overrun_ = false;
-    return input_.pop();
+    ch = input_.pop();
+    return true;
   }
 
   bool input_waiting() const { return !input_.empty(); }
@@ -149,45 +125,78 @@ class UartPort : public LinePort {
     }
   }
 
-  const int com_;
   bool open_ = false;
-  Ring input_;
+  ByteRing input_;
   bool overrun_ = false;
 };
 
-std::array<UartPort, com_port_count> ports = {UartPort(1), UartPort(2), UartPort(3), UartPort(4)};
+std::array<UartPort, com_port_count> ports;  // COM1 first
 
 bool valid(std::uint16_t port) {
   return port >= 1 && port <= com_port_count;
 }
 
+UartPort& port_of(std::uint16_t port) {
+  return ports[port - 1u];
+}
+
 // The port if it is 1-4 and open, else nullptr.
 UartPort* open_port(std::uint16_t port) {
   if (!valid(port)) return nullptr;
-  UartPort& p = ports[static_cast<std::size_t>(port - 1)];
+  UartPort& p = port_of(port);
   return p.is_open() ? &p : nullptr;
 }
+
+// The driver as the serial layer uses it, on the one port it opened last.
+class UartDriver : public SerialDriver {
+ public:
+  void reset() { *this = UartDriver{}; }
+  bool open(std::uint16_t port, std::uint16_t input_bytes, std::uint16_t output_bytes) override {
+    uart_close_all();
+    port_ = port;
+    sending_ = valid(port) ? &port_of(port) : nullptr;
+    return uart_open(port, input_bytes, output_bytes);
+  }
+  void close() override { uart_close_all(); }
+  void send(std::span<const std::uint8_t> bytes) override {
+    if (sending_ != nullptr && sending_->is_open()) sending_->send(bytes);
+  }
+  bool receive(std::uint8_t& ch) override { return uart_read_char(port_, ch); }
+  bool chars_waiting() override { return uart_input_waiting(port_); }
+  bool carrier() override { return uart_carrier(port_); }
+  void set_baud(std::uint32_t baud) override { uart_set_line(port_, baud, 8, 'N', 1); }
+  void flush_output() override { uart_drain_output(port_); }
+  void set_utf8(bool on) override { uart_set_utf8(port_, on); }
+  bool line_open() override { return uart_line_open(port_); }
+
+ private:
+  std::uint16_t port_ = 0;       // 0 before the first opening
+  UartPort* sending_ = nullptr;  // port_'s port; none outside 1-4
+};
+
+UartDriver driver;
 
 }  // namespace
 
 void uart_reset_tables() {
-  send_room_take_back();
   for (UartPort& port : ports) port.reset();
+  driver.reset();
+}
+
+SerialDriver& uart_driver() {
+  return driver;
 }
 
 bool uart_open(std::uint16_t port, std::uint16_t input_size, std::uint16_t output_size) {
-  send_room_take_back();
-  return valid(port) && ports[static_cast<std::size_t>(port - 1)].open(input_size, output_size);
+  return valid(port) && port_of(port).open(port, input_size, output_size);
 }
 
 void uart_set_line(std::uint16_t port, std::uint32_t baud, int data_bits, char parity,
                    int stop_bits) {
-  send_room_take_back();
   if (UartPort* p = open_port(port)) p->set_line(baud, data_bits, parity, stop_bits);
 }
 
 void uart_purge(std::uint16_t port, char which) {
-  send_room_take_back();
   UartPort* p = open_port(port);
   if (p == nullptr) return;
   const int letter = std::toupper(static_cast<unsigned char>(which));
@@ -195,34 +204,29 @@ void uart_purge(std::uint16_t port, char which) {
 }
 
 void uart_write_char(std::uint16_t port, std::uint8_t ch) {
-  send_room_take_back();
-  if (UartPort* p = open_port(port)) p->send(ch);
+  if (UartPort* p = open_port(port)) p->send({&ch, 1});
 }
 
-std::uint8_t uart_read_char(std::uint16_t port) {
-  send_room_take_back();
+bool uart_read_char(std::uint16_t port, std::uint8_t& ch) {
+  ch = 0;
   UartPort* p = open_port(port);
-  return p != nullptr ? p->read() : 0;
+  return p != nullptr && p->read(ch);
 }
 
 bool uart_input_waiting(std::uint16_t port) {
-  send_room_take_back();
   UartPort* p = open_port(port);
   return p != nullptr && p->input_waiting();
 }
 
 bool uart_carrier(std::uint16_t port) {
-  send_room_take_back();
-  return valid(port) && ports[static_cast<std::size_t>(port - 1)].carrier();
+  return valid(port) && port_of(port).carrier();
 }
 
 void uart_drain_output(std::uint16_t port) {
-  send_room_take_back();
   if (UartPort* p = open_port(port)) p->drain_output();
 }
 
 void uart_close(std::uint16_t port) {
-  send_room_take_back();
   if (UartPort* p = open_port(port)) p->close();
 }
 
@@ -231,21 +235,15 @@ void uart_close_all() {
 }
 
 std::uint8_t uart_status(std::uint16_t port) {
-  send_room_take_back();
-  return valid(port) ? ports[static_cast<std::size_t>(port - 1)].status() : 0;
-}
-
-void uart_lend_room(std::uint16_t port) {
-  if (UartPort* p = open_port(port)) p->lend_room();
+  return valid(port) ? port_of(port).status() : 0;
 }
 
 void uart_set_utf8(std::uint16_t port, bool on) {
-  send_room_take_back();
-  if (valid(port)) ports[static_cast<std::size_t>(port - 1)].set_utf8(on);
+  if (valid(port)) port_of(port).set_utf8(on);
 }
 
 bool uart_line_open(std::uint16_t port) {
-  return valid(port) && ports[static_cast<std::size_t>(port - 1)].bridge_line() != nullptr;
+  return valid(port) && port_of(port).bridge_line() != nullptr;
 }
 
 }  // namespace sonavex

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "serial/serial_driver.h"
+
 namespace sonavex {
 
 // Flag bits of a port's status.
@@ -21,7 +23,8 @@ constexpr std::uint8_t uart_input_overrun = 0x10;
 // two looks of the door.
 constexpr int uart_wire_bytes = 1024;
 
-// Every port closed, status 05h, every line let go (once at program start; tests).
+// Every port closed, status 05h, every line let go, the driver on no port (once at program
+// start; tests).
 void uart_reset_tables();
 // Opens the port with empty rings of the sizes given, opening its line if it is not open and
 // raising DTR and RTS; false for a port outside 1-4 or already open (nothing changed then). A
@@ -36,10 +39,8 @@ void uart_set_line(std::uint16_t port, std::uint32_t baud, int data_bits, char p
 void uart_purge(std::uint16_t port, char which);
 // Queues the byte, waiting while the output ring is full and the line has no room.
 void uart_write_char(std::uint16_t port, std::uint8_t ch);
-// Lends serial_send_char the room left in the port's output ring.
-void uart_lend_room(std::uint16_t port);
-// The oldest received byte; 0 when the input ring is empty.
-std::uint8_t uart_read_char(std::uint16_t port);
+// True and the oldest received byte, or false and 0 when the input ring is empty.
+bool uart_read_char(std::uint16_t port, std::uint8_t& ch);
 // True when the input ring holds a byte.
 bool uart_input_waiting(std::uint16_t port);
 // Carrier detect: the line's DCD (false while the port has no line), open or not.
@@ -59,5 +60,10 @@ bool uart_line_open(std::uint16_t port);
 // The port's line from now on sends code page 437 text as UTF-8 (on) or as it is (the host
 // line's setting, kept while the line stays open).
 void uart_set_utf8(std::uint16_t port, bool on);
+
+// The driver as the serial layer uses it: open closes every port and opens the one asked for
+// (uart_close_all, uart_open), close closes every port, set_baud is uart_set_line with 8 data
+// bits, no parity and 1 stop bit, and the other calls act on the port opened last.
+SerialDriver& uart_driver();
 
 }  // namespace sonavex

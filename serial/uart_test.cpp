@@ -6,7 +6,6 @@
 
 #include "platform/pc/com_ports.h"
 #include "platform/pc/events.h"
-#include "platform/pc/line_bridge.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/program.h"
 #include "platform/testing/probe_line.h"
@@ -37,8 +36,14 @@ class UartTest : public ::testing::Test {
   }
   std::string read_all(std::uint16_t port = 1) {
     std::string got;
-    while (uart_input_waiting(port)) got += static_cast<char>(uart_read_char(port));
+    while (uart_input_waiting(port)) got += static_cast<char>(read_char(port));
     return got;
+  }
+  // The byte uart_read_char gives.
+  std::uint8_t read_char(std::uint16_t port = 1) {
+    std::uint8_t ch = 9;
+    uart_read_char(port, ch);
+    return ch;
   }
 
   ProbeLine probe;
@@ -97,7 +102,6 @@ TEST_F(UartTest, SpeedZeroIsNeverSetOnTheLine) {
 
 TEST_F(UartTest, SettingTheLineEmptiesBothRings) {
   ASSERT_TRUE(open());
-  line_bridge_set_hand_over_each_byte(false);
   arrive("typed");
   send("queued");
   uart_set_line(1, 2400, 8, 'N', 1);
@@ -116,7 +120,9 @@ TEST_F(UartTest, SendsThroughTheLineAndReceivesAfterAWait) {
   EXPECT_FALSE(uart_input_waiting(1)) << "the ring fills when the door waits";
   events_wait(0);
   EXPECT_EQ(read_all(), std::string("a\0\x13", 3));
-  EXPECT_EQ(uart_read_char(1), 0);
+  std::uint8_t ch = 9;
+  EXPECT_FALSE(uart_read_char(1, ch));
+  EXPECT_EQ(ch, 0);
 }
 
 TEST_F(UartTest, FullInputRingDropsByte2049UntilTheDoorReads) {
@@ -128,14 +134,13 @@ TEST_F(UartTest, FullInputRingDropsByte2049UntilTheDoorReads) {
   arrive("!");
   EXPECT_TRUE(uart_input_waiting(1));
   EXPECT_EQ(uart_status(1), uart_input_full | uart_input_overrun | uart_output_empty);
-  EXPECT_EQ(uart_read_char(1), 'a');
+  EXPECT_EQ(read_char(), 'a');
   EXPECT_EQ(uart_status(1), uart_output_empty);
   arrive("?");
   EXPECT_EQ(read_all(), bytes.substr(1) + "?");
 }
 
 TEST_F(UartTest, FullOutputRingWaitsForTheLineToTakeIt) {
-  line_bridge_set_hand_over_each_byte(false);
   ASSERT_TRUE(open());
   send(std::string(output_size, 'a'));
   EXPECT_EQ(probe.queued, "") << "held in the ring";
@@ -194,7 +199,6 @@ TEST_F(UartTest, ReopenStartsWithEmptyRingsOnTheSameLineAndNeverLowersDtr) {
 }
 
 TEST_F(UartTest, CloseHandsTheLineWhatIsQueued) {
-  line_bridge_set_hand_over_each_byte(false);
   ASSERT_TRUE(open());
   send("last screen");
   uart_close_all();
@@ -203,11 +207,11 @@ TEST_F(UartTest, CloseHandsTheLineWhatIsQueued) {
 }
 
 TEST_F(UartTest, PortsOutsideOneToFourAndClosedPortsAreLeftAlone) {
-  for (std::uint16_t port : {0, 5}) {
+  for (std::uint16_t port : {0, com_port_count + 1}) {
     EXPECT_FALSE(uart_open(port, input_size, output_size));
     uart_set_line(port, 2400, 8, 'N', 1);
     uart_write_char(port, 'x');
-    EXPECT_EQ(uart_read_char(port), 0);
+    EXPECT_EQ(read_char(port), 0);
     EXPECT_FALSE(uart_input_waiting(port));
     EXPECT_FALSE(uart_carrier(port));
     uart_drain_output(port);
@@ -233,7 +237,6 @@ TEST_F(UartTest, LineThatCannotOpenLeavesAnOpenPortWithoutCarrier) {
 }
 
 TEST_F(UartTest, PurgeEmptiesTheRingsAsked) {
-  line_bridge_set_hand_over_each_byte(false);
   ASSERT_TRUE(open());
   arrive("in");
   send("out");

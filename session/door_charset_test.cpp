@@ -120,7 +120,7 @@ TEST_F(DoorCharsetTest, EachLineGetsWhatItsFarEndTakes) {
     start(c.config, c.drop_name, c.drop, [] { door_write("\x94"); });
     EXPECT_EQ(charset_line(), c.log) << c.name;
     EXPECT_EQ(machine.line.utf8, c.utf8) << c.name;
-    EXPECT_EQ(machine.line.sent.substr(machine.line.sent.size() - (c.utf8 ? 2 : 1)),
+    EXPECT_EQ(machine.sent().substr(machine.sent().size() - (c.utf8 ? 2 : 1)),
               c.utf8 ? "ö" : "\x94")
         << c.name;
   }
@@ -183,7 +183,7 @@ TEST_F(DoorCharsetTest, AutoAsksTheTerminalAndTheAnswersReachNoPrompt) {
     EXPECT_EQ(charset_line(), c.log) << c.name;
     EXPECT_EQ(machine.line.utf8, c.utf8) << c.name;
     EXPECT_EQ(keys, c.typed) << c.name;
-    EXPECT_EQ(machine.line.sent.find("\r\x1b[6n\xe2\x82\xa7\x1b[6n\r\x1b[K"), 0u) << c.name;
+    EXPECT_EQ(machine.sent().find("\r\x1b[6n\xe2\x82\xa7\x1b[6n\r\x1b[K"), 0u) << c.name;
     EXPECT_EQ(started, c.done_ms) << c.name;
   }
 }
@@ -212,7 +212,7 @@ TEST_F(DoorCharsetTest, AutoAsksNoTerminalWithoutAnsi) {
   start("BBSTYPE DOOR32\r\nCHARSET AUTO\r\n", "DOOR32.SYS", plain);
   EXPECT_EQ(charset_line(),
             "caller's terminal unknown; output CP437, CHARSET AUTO asks only an ANSI terminal");
-  EXPECT_EQ(machine.line.sent.find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(machine.sent().find("\x1b[6n"), std::string::npos);
 }
 
 TEST_F(DoorCharsetTest, AHangUpDuringTheProbeEndsTheSession) {

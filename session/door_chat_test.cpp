@@ -22,7 +22,7 @@ TEST_F(DoorChatTest, EachSideTypesInItsColour) {
   machine.keys("!");
   machine.caller("\x1b");
   run([] { door_chat(); });
-  std::string sent = machine.line.sent;
+  std::string sent = machine.sent();
   EXPECT_NE(sent.find("\x1b[1;31mChat mode enabled. ESC exits.\r\n\x1b[1;34mhi\x1b[1;33my"),
             std::string::npos)
       << sent;
@@ -44,7 +44,7 @@ TEST_F(DoorChatTest, TheKeyThatEndsChatIsNotEchoed) {
       machine.caller("\x1b", 100);
     }
     run([] { door_chat(); });
-    const std::string sent = machine.line.sent;
+    const std::string sent = machine.sent();
     EXPECT_EQ(sent.substr(sent.find("hi")), "hi\x1b[0;37m") << sysop_ends;
     EXPECT_EQ(caller_text().find("[0;37m"), std::string::npos) << sysop_ends;
     EXPECT_EQ(machine.local_row(3), "hi") << sysop_ends;
@@ -89,7 +89,7 @@ TEST_F(DoorChatTest, BackspaceErasesOnBothScreens) {
       const std::string name = std::string(erase == std::string("\b") ? "BS" : "DEL") +
                                (local ? " from the sysop" : " from the caller");
       EXPECT_EQ(machine.local_row(3), "abd") << name;
-      EXPECT_NE(machine.line.sent.find("abc\b \bd"), std::string::npos) << name;
+      EXPECT_NE(machine.sent().find("abc\b \bd"), std::string::npos) << name;
     }
   }
 }
@@ -107,7 +107,7 @@ TEST_F(DoorChatTest, ShellRunsTheInterpreterAndTheLineWorksAfterIt) {
   });
   EXPECT_EQ(access(marker_path.c_str(), F_OK), 0);
   EXPECT_EQ(key, 'k');
-  EXPECT_NE(machine.line.sent.find("after"), std::string::npos);
+  EXPECT_NE(machine.sent().find("after"), std::string::npos);
   EXPECT_EQ(machine.local_row(1), "beforeafter");
 }
 

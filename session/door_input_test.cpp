@@ -123,7 +123,7 @@ TEST_F(DoorInputTest, AReportBeforeAnAnswerLeavesTheAnswerAndStacksNothing) {
   EXPECT_EQ(field, "1990");
   EXPECT_EQ(key, 'Y');
   EXPECT_EQ(door_stacked_answers(), "");
-  EXPECT_EQ(machine.line.sent.find("80R"), std::string::npos);  // nothing of it echoed
+  EXPECT_EQ(machine.sent().find("80R"), std::string::npos);  // nothing of it echoed
 }
 
 // Keys that wait on both sides at once are all kept, the sides taking turns, so that neither a
@@ -167,7 +167,7 @@ TEST_F(DoorInputTest, LineEditorEchoesAndErases) {
   start_remote();
   machine.caller("abc\bd\r");
   EXPECT_EQ(read_line(), "abd");
-  EXPECT_EQ(machine.line.sent, "abc\b \bd\r\n");
+  EXPECT_EQ(machine.sent(), "abc\b \bd\r\n");
 }
 
 // Desktop terminals and most telnet clients send DEL for Backspace; the sysop's own terminal may
@@ -204,7 +204,7 @@ TEST_F(DoorInputTest, DelIsBackspaceInBothEditorsFromEitherSide) {
       }
     });
     EXPECT_EQ(text, "Abbey Road") << c.name;
-    EXPECT_EQ(machine.line.sent, "Abbey Roax\b \bd\r\n") << c.name;
+    EXPECT_EQ(machine.sent(), "Abbey Roax\b \bd\r\n") << c.name;
     EXPECT_EQ(machine.local_row(1), "Abbey Road") << c.name;
   }
 }
@@ -306,7 +306,7 @@ TEST_F(DoorInputTest, ACharacterCutByAHangUpIsNoKey) {
   machine.hang_up(10);
   std::string text;
   EXPECT_EQ(run([&] { door_read_line(text); }), 0);
-  EXPECT_EQ(machine.line.sent, "Caf");
+  EXPECT_EQ(machine.sent(), "Caf");
   EXPECT_TRUE(machine.local_find("Carrier Dropped, returning to BBS."));
 }
 
@@ -354,10 +354,10 @@ TEST_F(DoorInputTest, FieldTakesAtMostItsLength) {
   run([&] { door_read_field(text, 4, true); });
   EXPECT_EQ(text, "1234");
   VtermScreen screen;
-  screen.feed(machine.line.sent);
+  screen.feed(machine.sent());
   EXPECT_EQ(screen.row(1), "1234");
   EXPECT_EQ(screen.foreground_at(1, 1), 15);
-  EXPECT_EQ(machine.line.sent.find('5'), std::string::npos);
+  EXPECT_EQ(machine.sent().find('5'), std::string::npos);
 }
 
 TEST_F(DoorInputTest, FieldWithoutColourDrawsNoBox) {
@@ -366,7 +366,7 @@ TEST_F(DoorInputTest, FieldWithoutColourDrawsNoBox) {
   std::string text;
   run([&] { door_read_field(text, 10, true); });
   EXPECT_EQ(text, "ac");
-  EXPECT_EQ(machine.line.sent, "ab\b \bc\r\n");
+  EXPECT_EQ(machine.sent(), "ab\b \bc\r\n");
 }
 
 TEST_F(DoorInputTest, HighlightedFieldBlanksTheRestOfTheBox) {

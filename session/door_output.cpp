@@ -73,7 +73,7 @@ void door_output_reset() {
 }
 
 void door_send_raw(std::string_view text) {
-  serial_send_chars(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  serial_send({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 void door_write(std::string_view text) {

@@ -86,7 +86,7 @@ TEST_F(DoorOutputTest, LocalSessionSendsNothing) {
   door_goto_xy(3, 3);
   door_clear_screen();
   EXPECT_EQ(machine.line.opens, 0);
-  EXPECT_EQ(machine.line.sent, "");
+  EXPECT_EQ(machine.sent(), "");
 }
 
 TEST_F(DoorOutputTest, ClearScreenBytesForEachKindOfCaller) {
@@ -122,7 +122,7 @@ TEST_F(DoorOutputTest, ADesktopTerminalShowsOnlyTheNewScreenAfterAClear) {
   door_write("new screen");
   // xterm, PuTTY and tmux take the form feed as a line feed; the erase that follows clears them.
   VtermScreen desktop(25, 80, false);
-  desktop.feed(machine.line.sent);
+  desktop.feed(machine.sent());
   EXPECT_EQ(desktop.text(), "new screen");
   EXPECT_EQ(caller_text(), "new screen");  // a BBS terminal, which clears on the form feed
 }
@@ -148,7 +148,7 @@ TEST_F(DoorOutputTest, TheCallerSeesTheSameScreen) {
   door_goto_xy(10, 5);
   door_write("Hello");
   VtermScreen screen;
-  screen.feed(machine.line.sent);
+  screen.feed(machine.sent());
   EXPECT_EQ(screen.row(5), std::string(9, ' ') + "Hello");
   EXPECT_EQ(screen.foreground_at(10, 5), 14);
   EXPECT_EQ(machine.local_row(5), std::string(9, ' ') + "Hello");

@@ -20,14 +20,14 @@ TEST_F(DoorPagingTest, MoreComesAfterTheTwentyThirdLineAndAnyKeyGoesOn) {
     door_clear_screen();
     for (int i = 1; i <= 22; ++i) door_write_line("line");
     door_write("not counted\r\n");
-    EXPECT_EQ(test_machine().line.sent.find("<More>"), std::string::npos);
+    EXPECT_EQ(test_machine().sent().find("<More>"), std::string::npos);
     door_write_line("line 23");
-    EXPECT_NE(test_machine().line.sent.find("line 23\r\n<More>"), std::string::npos);
+    EXPECT_NE(test_machine().sent().find("line 23\r\n<More>"), std::string::npos);
     for (int i = 1; i <= 23; ++i) door_write_line("again");
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(machine.script_done(), true);
-  std::string sent = machine.line.sent;
+  std::string sent = machine.sent();
   EXPECT_NE(sent.find("<More>\b\b\b\b\b\b"), std::string::npos);
   // The local copy is erased, the caller's stays until covered.
   EXPECT_FALSE(machine.local_find("<More>"));
@@ -41,7 +41,7 @@ TEST_F(DoorPagingTest, AKeyReadStartsTheCountAgain) {
     door_read_key();
     for (int i = 1; i <= 22; ++i) door_write_line("line");
   });
-  EXPECT_EQ(machine.line.sent.find("<More>"), std::string::npos);
+  EXPECT_EQ(machine.sent().find("<More>"), std::string::npos);
 }
 
 TEST_F(DoorPagingTest, CarrierLossAtMoreEndsTheSession) {

@@ -182,7 +182,7 @@ void watch_while_sending() {
 // COM ports lead where the configuration says; the port of a session whose drop file names its
 // line (DOOR32.SYS, BBSDEV.DRP) to that line.
 void connect_com_ports() {
-  for (int port = 1; port <= 4; ++port) {
+  for (int port = 1; port <= com_port_count; ++port) {
     if (door_info.com_device_given[static_cast<std::size_t>(port)]) {
       com_set_line(port, door_info.com_devices[static_cast<std::size_t>(port)]);
     }

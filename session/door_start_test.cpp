@@ -57,7 +57,7 @@ TEST_F(DoorStartTest, RemoteSessionFromADropFile) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(machine.line.opens, 1);
   EXPECT_EQ(machine.line.bps, 38400u);
-  std::string sent = machine.line.sent;
+  std::string sent = machine.sent();
   EXPECT_EQ(sent.find("\x1b[0;37m\x1b[40m"), 0u) << sent;
   EXPECT_NE(sent.find("Lintelcore Door Routines"), std::string::npos);
 }

@@ -34,7 +34,7 @@ TEST_F(DoorStatusTest, StatusRowLayoutAndTimeField) {
   machine.advance(55000);
   door_update_status();
   EXPECT_EQ(machine.local_row(25).substr(69), "29:0");
-  EXPECT_EQ(machine.line.sent, "");  // the caller never sees the status row
+  EXPECT_EQ(machine.sent(), "");  // the caller never sees the status row
   EXPECT_TRUE(video_cursor_visible());
 }
 
@@ -63,7 +63,7 @@ TEST_F(DoorStatusTest, HelpScreenIsLocalAndTheLineGoesOnAfterIt) {
   std::string text;
   run([&] { door_read_line(text); });
   EXPECT_EQ(text, "abc");
-  EXPECT_NE(machine.line.sent.find("ab\r\nSysop using system, please stand-by....\r\nc"),
+  EXPECT_NE(machine.sent().find("ab\r\nSysop using system, please stand-by....\r\nc"),
             std::string::npos);
   EXPECT_NE(help_screen.find(" Lintelcore Hot-Key Help Info "), std::string::npos);
   for (const char* line :
@@ -72,7 +72,7 @@ TEST_F(DoorStatusTest, HelpScreenIsLocalAndTheLineGoesOnAfterIt) {
     EXPECT_NE(help_screen.find(line), std::string::npos) << line;
   }
   EXPECT_LT(help_screen.find("ALT-C"), help_screen.find("ALT-I"));
-  EXPECT_EQ(machine.line.sent.find("Lintelcore"), std::string::npos);
+  EXPECT_EQ(machine.sent().find("Lintelcore"), std::string::npos);
   EXPECT_FALSE(machine.local_find("Any key to continue"));  // restored afterwards
 }
 
@@ -97,7 +97,7 @@ TEST_F(DoorStatusTest, CallersCannotPressSysopKeys) {
   std::string text;
   run([&] { door_read_line(text); });
   EXPECT_FALSE(machine.local_find("Lintelcore"));
-  EXPECT_EQ(machine.line.sent.find("Sysop"), std::string::npos);
+  EXPECT_EQ(machine.sent().find("Sysop"), std::string::npos);
 }
 
 // Keys that come without the door's own terminal (a monitor on the node's socket): Alt-D starts
@@ -122,7 +122,7 @@ TEST_F(DoorStatusTest, DropToDosWithoutTheDoorsTerminalOnlyTellsTheSysop) {
     });
     EXPECT_EQ(keys, "ab");
     EXPECT_NE(note_screen.find("The shell needs the door's own terminal"), std::string::npos);
-    EXPECT_EQ(machine.line.sent, "");
+    EXPECT_EQ(machine.sent(), "");
     EXPECT_EQ(machine.local_row(1), "menu");
     EXPECT_FALSE(machine.local_find("door's own terminal"));
     machine.take_sent();

@@ -67,7 +67,7 @@ TEST_F(DoorTimeTest, TimeOutAtTheNextStatusUpdateWithOrWithoutTheStatusLine) {
     std::string text;
     EXPECT_EQ(run([&] { door_read_line(text); }), 0) << status_line;
     EXPECT_EQ(machine.now_ms(), 5 * 60 * 1000) << status_line;
-    EXPECT_NE(machine.line.sent.find("(*** Time limit exceeded ***)\r\n\r\n"), std::string::npos);
+    EXPECT_NE(machine.sent().find("(*** Time limit exceeded ***)\r\n\r\n"), std::string::npos);
     EXPECT_TRUE(machine.local_find("(*** Time limit exceeded ***)"));
   }
 }
@@ -94,13 +94,13 @@ TEST_F(DoorTimeTest, IdleCallerIsWarnedAMinuteBeforeAndLoggedOffAtTheLimit) {
     machine.caller("ab");  // a half-typed answer
     bool warned_early = true;
     machine.at(9 * minute - 1, [&] {
-      warned_early = test_machine().line.sent.find(idle_warning) != std::string::npos;
+      warned_early = test_machine().sent().find(idle_warning) != std::string::npos;
     });
     std::string text;
     EXPECT_EQ(run([&] { door_read_line(text); }), 0) << status_line;
     EXPECT_FALSE(warned_early) << status_line;
     EXPECT_EQ(machine.now_ms(), 10 * minute) << status_line;
-    const std::string& sent = machine.line.sent;
+    const std::string& sent = machine.sent();
     EXPECT_NE(sent.find(std::string("ab\r\n") + idle_warning + "\r\n"), std::string::npos)
         << sent;  // on a line of its own, after what the caller typed
     EXPECT_EQ(count_of(sent, idle_warning), 1) << status_line;
@@ -160,7 +160,7 @@ TEST_F(DoorTimeTest, WhatKeepsTheIdleLimitFromEnding) {
     EXPECT_EQ(machine.now_ms(), c.ends_at_ms) << c.name;
     EXPECT_TRUE(machine.local_find("(*** Idle limit exceeded ***)")) << c.name;
     if (!c.local) {
-      EXPECT_EQ(count_of(machine.line.sent, idle_warning), c.warnings) << c.name;
+      EXPECT_EQ(count_of(machine.sent(), idle_warning), c.warnings) << c.name;
     }
   }
 }
@@ -174,7 +174,7 @@ TEST_F(DoorTimeTest, ChatWithTheSysopIsNotIdleTime) {
   std::string text;
   EXPECT_EQ(run([&] { door_read_line(text); }), 0);
   EXPECT_EQ(machine.now_ms(), 30 * minute + 20);  // and the 20 ms a lone ESC is waited on
-  EXPECT_TRUE(machine.line.sent.ends_with(idle_end));
+  EXPECT_TRUE(machine.sent().ends_with(idle_end));
 }
 
 TEST_F(DoorTimeTest, IdleOneEndsWithoutAWarningAndIdleZeroNeverEnds) {
@@ -183,7 +183,7 @@ TEST_F(DoorTimeTest, IdleOneEndsWithoutAWarningAndIdleZeroNeverEnds) {
   std::string text;
   EXPECT_EQ(run([&] { door_read_line(text); }), 0);
   EXPECT_EQ(machine.now_ms(), minute);
-  EXPECT_EQ(machine.line.sent.find(idle_warning), std::string::npos);
+  EXPECT_EQ(machine.sent().find(idle_warning), std::string::npos);
 
   machine.reset();
   door_session_reset();
@@ -192,8 +192,8 @@ TEST_F(DoorTimeTest, IdleOneEndsWithoutAWarningAndIdleZeroNeverEnds) {
   door_info.idle_minutes = 0;
   machine.set_idle_limit(5LL * 60 * minute);
   EXPECT_EQ(run([&] { door_read_line(text); }), -1);  // still waiting after five hours
-  EXPECT_EQ(machine.line.sent.find("inactivity"), std::string::npos);
-  EXPECT_EQ(machine.line.sent.find("Idle"), std::string::npos);
+  EXPECT_EQ(machine.sent().find("inactivity"), std::string::npos);
+  EXPECT_EQ(machine.sent().find("Idle"), std::string::npos);
 }
 
 TEST_F(DoorTimeTest, TheLocalSessionNeverTestsTheCarrier) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console_utils.h"
+#include "platform/pc/com_ports.h"
 #include "setup/door_info.h"
 
 namespace sonavex {
@@ -80,7 +81,7 @@ bool set_com_device(const ConfigLine& line) {
   std::vector<std::string> words = line_words(line.text);
   if (words.size() < 3 || !all_digits(words[1])) return false;
   std::int32_t port = parse_number(words[1]);
-  if (port < 1 || port > 4) return false;
+  if (port < 1 || port > com_port_count) return false;
   LineTarget target;
   std::size_t next = 3;
   std::string kind = text_upper(words[2]);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc/com_ports.h"
 #include "platform/pc/fixed_string.h"
 #include "platform/pc/host_line.h"
 
@@ -99,8 +100,8 @@ struct DoorInfo {
   std::uint16_t sb_address = 0x220;
 
   // COMDEVICE n target [TELNET]: where COM port n (1-4) leads; index 0 is unused.
-  std::array<LineTarget, 5> com_devices{};
-  std::array<bool, 5> com_device_given{};
+  std::array<LineTarget, com_port_count + 1> com_devices{};
+  std::array<bool, com_port_count + 1> com_device_given{};
   // CHARSET CP437 | UTF8 | AUTO (the keyword UTF8 alone is CHARSET UTF8): what the caller's
   // terminal takes where the door is its peer; given tells it from the default.
   CharsetSetting charset = CharsetSetting::cp437;

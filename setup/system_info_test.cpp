@@ -66,7 +66,7 @@ TEST_F(SystemInfoTest, LocalLogon) {
                                "Drop file...: n/a",
                                "Drop Path...:",
                            }));
-  EXPECT_TRUE(machine.line.sent.empty());
+  EXPECT_TRUE(machine.sent().empty());
 }
 
 TEST_F(SystemInfoTest, DorinfoSessionOnNode12) {

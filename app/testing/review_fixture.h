@@ -67,8 +67,8 @@ class ReviewTest : public SessionTest {
   // How often text occurs in what the caller received.
   int sent_count(std::string_view text) const {
     int count = 0;
-    for (std::size_t at = machine.line.sent.find(text); at != std::string::npos;
-         at = machine.line.sent.find(text, at + 1)) {
+    for (std::size_t at = machine.sent().find(text); at != std::string::npos;
+         at = machine.sent().find(text, at + 1)) {
       ++count;
     }
     return count;

@@ -53,9 +53,14 @@ int LineBridge::Input::event_fd() const {
   return owner_.bridge_wants_input() ? owner_.line_->poll_fd() : -1;
 }
 
+void LineBridge::bridge_push_output() {
+  if (!line_) return;
+  bridge_hand_over_output();
+  line_->send_queued();
+}
+
 void LineBridge::Input::before_wait() {
-  owner_.bridge_hand_over_output();
-  owner_.line_->send_queued();
+  owner_.bridge_push_output();
 }
 
 void LineBridge::Input::after_wait(bool ready) {
@@ -76,13 +81,12 @@ bool line_bridge_input_pending() {
                      [](const LineBridge* bridge) { return bridge->bridge_holds_input(); });
 }
 
-void line_bridge_set_hand_over_each_byte(bool on) {
-  line_bridge_detail::each_byte = on;
+void line_bridge_hand_over_all() {
+  for (LineBridge* bridge : state.open) bridge->bridge_push_output();
 }
 
 void line_bridge_reset() {
   state.cleanup_installed = false;
-  line_bridge_detail::each_byte = false;
 }
 
 }  // namespace sonavex

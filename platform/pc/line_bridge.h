@@ -24,6 +24,9 @@ class LineBridge {
   HostLine* bridge_line() const { return line_.get(); }
   // The target the open line was opened to.
   const LineTarget& bridge_target() const { return target_; }
+  // Hands the line the output the driver holds and has the line send what it can without
+  // waiting (what every wait does first).
+  void bridge_push_output();
   // True while the driver holds received bytes the door has not taken.
   virtual bool bridge_holds_input() const { return false; }
 
@@ -72,16 +75,10 @@ void line_bridge_close_all();
 // True while any driver holds received bytes the door has not taken (the test machine waits for
 // them before it lets the caller go on).
 bool line_bridge_input_pending();
-// When on, a driver hands each byte to the line as it is sent instead of in blocks (the test
-// machine's caller sees every byte at once).
-void line_bridge_set_hand_over_each_byte(bool on);
-namespace line_bridge_detail {
-inline bool each_byte = false;  // asked for every byte sent: kept where a check costs nothing
-}  // namespace line_bridge_detail
-inline bool line_bridge_hand_over_each_byte() {
-  return line_bridge_detail::each_byte;
-}
-// Forgets that the end-of-program cleanup closing the lines is installed; blocks again.
+// Hands every open line what its driver holds and has the line send what it can without
+// waiting, as a wait does first (the test machine, before it reads what the caller was sent).
+void line_bridge_hand_over_all();
+// Forgets that the end-of-program cleanup closing the lines is installed.
 void line_bridge_reset();
 
 }  // namespace sonavex

@@ -130,8 +130,6 @@ void TestMachine::reset() {
   // The serial drivers let go of their lines (closing them) before the caller's line is renewed.
   line_bridge_close_all();
   line_bridge_reset();
-  // Tests read the caller's bytes at any moment, not only after a wait.
-  line_bridge_set_hand_over_each_byte(true);
   com_reset();
   files.clear();
   line = MemoryLine{};
@@ -250,9 +248,23 @@ void TestMachine::on_wait(int timeout_ms) {
   if (now_ms_ - idle_since_ms_ > idle_limit_ms_) throw ScriptExhausted{};
 }
 
+std::string& TestMachine::sent() {
+  // The serial drivers hold the door's latest bytes in their transmit blocks until the next
+  // wait, as they do for a real caller: a test reads them at any moment.
+  line_bridge_hand_over_all();
+  return line.sent;
+}
+
+const std::string& TestMachine::sent() const {
+  // Handing over changes only where the bytes the door sent are kept.
+  line_bridge_hand_over_all();
+  return line.sent;
+}
+
 std::string TestMachine::take_sent() {
-  std::string part = line.sent.substr(std::min(sent_taken_, line.sent.size()));
-  sent_taken_ = line.sent.size();
+  const std::string& all = sent();
+  std::string part = all.substr(std::min(sent_taken_, all.size()));
+  sent_taken_ = all.size();
   return part;
 }
 

@@ -87,6 +87,10 @@ class TestMachine {
   MemoryLine line;
   std::vector<SpeakerEvent> speaker;
 
+  // Everything the caller was sent so far, what the serial drivers hold handed to the line first
+  // (tests may clear it).
+  std::string& sent();
+  const std::string& sent() const;
   // The caller's bytes since the last call (or the start).
   std::string take_sent();
   // The local screen: row text (from 1, trailing blanks removed) and cell attribute.

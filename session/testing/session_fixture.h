@@ -87,7 +87,7 @@ class SessionTest : public ::testing::Test {
   // The caller's screen after everything sent so far.
   std::string caller_text() {
     VtermScreen screen;
-    screen.feed(machine.line.sent);
+    screen.feed(machine.sent());
     return screen.text();
   }
 

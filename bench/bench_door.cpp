@@ -5,10 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,14 +74,7 @@ Door::Door(const std::string& door_path, const ScratchDir& dir, LineKind kind, i
 }
 
 Door::~Door() {
-  if (!exit_code_ && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
   hang_up();
-  for (int fd : {pidfd_, stderr_fd_}) {
-    if (fd >= 0) close(fd);
-  }
 }
 
 std::string_view Door::enter() const {
@@ -95,9 +85,8 @@ void Door::start(const std::string& door_path, const ScratchDir& dir) {
   const bool door32 = kind_ == LineKind::inherited_socket || kind_ == LineKind::inherited_tcp;
   // DOOR32.SYS of a telnet caller on the inherited handle, node 1; DOOR.SYS of a remote caller
   // on COM1 with ANSI graphics; each with an hour left.
-  dir.write(
-      door32 ? "DOOR32.SYS" : "DOOR.SYS",
-      door32 ? e2e::door32_sys_text(2, e2e::door_handle, 60, 1) : e2e::door_sys_text("COM1:", 60));
+  dir.write(door32 ? "DOOR32.SYS" : "DOOR.SYS",
+            door32 ? e2e::door32_sys_text() : e2e::door_sys_text());
   e2e::DoorLine line =
       e2e::line_open_tcp(kind_, [this](int port) { return connect_tcp_caller(port, mss_); });
   std::vector<std::string> ctl = e2e::line_config_lines(line);
@@ -107,19 +96,15 @@ void Door::start(const std::string& door_path, const ScratchDir& dir) {
   e2e::line_launch(line, launch);
 
   started_ = Clock::now();
-  e2e::StartedProcess started;
   try {
-    started = e2e::start_process(door_path, dir.path(), launch);
+    process_.emplace(door_path, dir, launch);
   } catch (...) {
     e2e::line_close(line);
     throw;
   }
-  pid_ = started.pid;
-  stderr_fd_ = started.stderr_fd;
   e2e::line_close_door_end(line);
-  caller_fd_ = launch.on_pty ? started.master_fd : line.caller_fd;
+  caller_fd_ = launch.on_pty ? process_->take_pty_master() : line.caller_fd;
   set_nonblocking(caller_fd_);
-  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
 
 bool Door::send(std::string_view bytes) {
@@ -187,43 +172,6 @@ bool Door::reach_menu() {
 void Door::hang_up() {
   if (caller_fd_ >= 0) close(caller_fd_);
   caller_fd_ = -1;
-}
-
-std::optional<int> Door::wait_exit(int ms) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
-  while (!exit_code_) {
-    int status = 0;
-    if (wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
-      ended_ = Clock::now();
-      exit_code_ = e2e::exit_code_of(status);
-      break;
-    }
-    read_stderr();
-    const int left = static_cast<int>(ms_between(Clock::now(), deadline));
-    if (left <= 0) break;
-    if (pidfd_ >= 0) {
-      pollfd polled{pidfd_, POLLIN, 0};
-      poll(&polled, 1, left);  // readable the moment the process ends
-    } else {
-      poll(nullptr, 0, 1);
-    }
-  }
-  read_stderr();
-  return exit_code_;
-}
-
-const std::string& Door::stderr_text() {
-  read_stderr();
-  return stderr_;
-}
-
-void Door::read_stderr() {
-  if (stderr_fd_ < 0) return;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(stderr_fd_, buffer, sizeof buffer)) > 0) {
-    stderr_.append(buffer, static_cast<std::size_t>(n));
-  }
 }
 
 ProcessSample sample_process(pid_t pid) {

@@ -3,7 +3,6 @@
 // the drop file and a data file of reviews, the door started on one of the kinds of line Linux
 // BBSes hand a native door, and the benchmark on the caller's end of that line.
 
-#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "tests/door_launch.h"
+#include "tests/door_process.h"
 #include "tests/line_kinds.h"
 
 namespace sonavex::bench {
@@ -54,19 +54,21 @@ constexpr std::string_view carrier_line = "Carrier Dropped, returning to BBS.";
 int connect_tcp_caller(int port, int mss);
 constexpr int internet_mss = 1448;
 
-// One door process with the benchmark as its caller.
+// One door on a line, the benchmark its caller: the door's process is an e2e::DoorProcess; the
+// caller's end reads without blocking and keeps everything received.
 class Door {
  public:
   // Writes sonx.ctl and the drop file for kind into dir and starts door_path there; throws when
   // the line cannot be made. On a TCP kind the caller's segments are at most mss bytes (0: the
   // loopback's own).
   Door(const std::string& door_path, const ScratchDir& dir, LineKind kind, int mss = 0);
-  // Kills the door if it still runs.
+  // Hangs up; the process kills the door if it still runs.
   ~Door();
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 
-  pid_t pid() const { return pid_; }
+  // The door's process: its pid, its end, what it wrote to standard error, its resource use.
+  e2e::DoorProcess& process() { return *process_; }
   LineKind kind() const { return kind_; }
   Clock::time_point started() const { return started_; }
   // The caller's Enter on this line (a telnet client sends CR NUL).
@@ -93,32 +95,17 @@ class Door {
   // Hangs up: closes the caller's end of the line.
   void hang_up();
 
-  // Waits up to ms for the door to end: its exit code (128 + n after signal n) and the time.
-  std::optional<int> wait_exit(int ms);
-  Clock::time_point ended() const { return ended_; }
-  // The door's resource use, filled once it has ended (ru_maxrss in kilobytes).
-  const rusage& usage() const { return usage_; }
-  // What the door wrote to standard error so far (empty where stderr is the pty).
-  const std::string& stderr_text();
-
  private:
   void start(const std::string& door_path, const ScratchDir& dir);
-  void read_stderr();
 
   LineKind kind_;
   int mss_ = 0;
-  pid_t pid_ = -1;
-  int pidfd_ = -1;
+  std::optional<e2e::DoorProcess> process_;
   int caller_fd_ = -1;
-  int stderr_fd_ = -1;
   bool line_closed_ = false;
   Clock::time_point started_;
-  Clock::time_point ended_;
   std::optional<Clock::time_point> first_byte_;
-  std::optional<int> exit_code_;
-  rusage usage_{};
   std::string received_;
-  std::string stderr_;
 };
 
 // CPU time and wake-ups (voluntary and involuntary context switches) of a process so far.

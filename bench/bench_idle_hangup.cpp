@@ -3,7 +3,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +47,7 @@ std::vector<MenuDoor> start_menu_doors(const BenchRun& run) {
     d.at_menu = d.door->reach_menu();
     if (!d.at_menu) {
       std::printf("  %s: the door did not reach its main menu; stderr: %s\n",
-                  line_kind_name(d.door->kind()), d.door->stderr_text().c_str());
+                  line_kind_name(d.door->kind()), d.door->process().stderr_text().c_str());
     }
   }
   return doors;
@@ -80,10 +79,10 @@ HangUp hang_up_and_time(MenuDoor& d) {
   h.socket_before = d.dir->exists(monitor_socket);
   const Clock::time_point hung_up = Clock::now();
   d.door->hang_up();
-  h.exit_code = d.door->wait_exit(5000);
-  h.ms = h.exit_code ? ms_between(hung_up, d.door->ended()) : 5000;
+  h.exit_code = d.door->process().wait_exit(5000);
+  h.ms = h.exit_code ? ms_between(hung_up, d.door->process().ended()) : 5000;
   h.socket_removed = h.socket_before && !d.dir->exists(monitor_socket);
-  h.carrier_line = d.door->stderr_text().find(carrier_line) != std::string::npos;
+  h.carrier_line = d.door->process().stderr_text().find(carrier_line) != std::string::npos;
   return h;
 }
 
@@ -119,11 +118,10 @@ struct IdleCat {
 
 IdleCat start_idle_cat() {
   IdleCat cat;
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return cat;
-  cat.pid = spawn_program({"cat"}, pair[1], -1);
-  close(pair[1]);
-  cat.caller = pair[0];
+  e2e::DoorLine pair = e2e::line_open(LineKind::stdio_socket);
+  cat.pid = spawn_program({"cat"}, pair.door_fd, -1);
+  e2e::line_close_door_end(pair);
+  cat.caller = pair.caller_fd;
   return cat;
 }
 
@@ -148,19 +146,21 @@ void measure_local_idle(BenchRun& run) {
   ScratchDir dir;
   dir.write("sonx.ctl", "BBSTYPE SYSOP\r\n");
   e2e::DoorLaunch launch;
-  launch.on_pty = true;
   launch.env = {"TERM=xterm"};
-  const e2e::StartedProcess door = e2e::start_process(run.door, dir.path(), launch);
+  // The pty is the console: the sysop's terminal, not a caller's line.
+  launch.on_pty = true;
+  e2e::DoorProcess door(run.door, dir, launch);
+  const int console = door.take_pty_master();
   // Start-up, banner and title screen; the door then waits at the title screen's pause.
-  const bool settled = drain_terminal(door.master_fd, 3.0);
-  const ProcessSample before = sample_process(door.pid);
+  const bool settled = drain_terminal(console, 3.0);
+  const ProcessSample before = sample_process(door.pid());
   const Clock::time_point start = Clock::now();
-  const bool stayed = drain_terminal(door.master_fd, idle_seconds);
-  const ProcessSample after = sample_process(door.pid);
+  const bool stayed = drain_terminal(console, idle_seconds);
+  const ProcessSample after = sample_process(door.pid());
   const double wall = ms_between(start, Clock::now()) / 1000;
-  kill(door.pid, SIGTERM);
-  waitpid(door.pid, nullptr, 0);
-  close(door.master_fd);
+  door.signal(SIGTERM);
+  door.wait_exit();
+  close(console);
   const double cpu = (after.cpu_seconds - before.cpu_seconds) * idle_seconds / wall;
   const double rate = static_cast<double>(after.wakeups - before.wakeups) / wall;
   std::printf("  door: %.5f CPU s per 10 s, %.2f wake-ups/s%s\n", cpu, rate,
@@ -180,7 +180,7 @@ void measure_idle_and_idle_hang_ups(BenchRun& run) {
   IdleCat cat = start_idle_cat();
   drain_doors(doors, 0.5);  // the menu has been drawn; let the door settle into its wait
   std::vector<ProcessSample> before;
-  for (MenuDoor& d : doors) before.push_back(sample_process(d.door->pid()));
+  for (MenuDoor& d : doors) before.push_back(sample_process(d.door->process().pid()));
   const ProcessSample cat_before = sample_process(cat.pid);
   const Clock::time_point start = Clock::now();
   drain_doors(doors, idle_seconds);
@@ -189,7 +189,7 @@ void measure_idle_and_idle_hang_ups(BenchRun& run) {
   double worst_cpu = 0, worst_rate = 0;
   bool all_at_menu = true;
   for (std::size_t i = 0; i < doors.size(); ++i) {
-    const ProcessSample after = sample_process(doors[i].door->pid());
+    const ProcessSample after = sample_process(doors[i].door->process().pid());
     const double cpu = (after.cpu_seconds - before[i].cpu_seconds) * idle_seconds / wall;
     const double rate = static_cast<double>(after.wakeups - before[i].wakeups) / wall;
     std::printf("  %-24s %.5f CPU s per 10 s, %.2f wake-ups/s\n",
@@ -214,7 +214,7 @@ void measure_idle_and_idle_hang_ups(BenchRun& run) {
     results.push_back(hang_up_and_time(d));
     print_hang_up("idle", d.door->kind(), results.back());
     if (d.door->kind() == LineKind::stdio_socket) {
-      run.idle_door_maxrss_kb = d.door->usage().ru_maxrss;
+      run.idle_door_maxrss_kb = d.door->process().usage().ru_maxrss;
     }
   }
   const Clock::time_point cat_hung_up = Clock::now();

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,7 +91,8 @@ void measure_key_echo(BenchRun& run) {
   std::filesystem::create_hard_link(run.list_file, dir.file("sonavex.dat"));
   Door door(run.door, dir, LineKind::stdio_socket);
   if (!door.wait_for("[ENTER]", 0)) {
-    std::printf("  the door did not reach its title prompt: %s\n", door.stderr_text().c_str());
+    std::printf("  the door did not reach its title prompt: %s\n",
+                door.process().stderr_text().c_str());
     return;
   }
   for (std::size_t before = 0; before != door.received().size();) {
@@ -101,12 +101,11 @@ void measure_key_echo(BenchRun& run) {
   }
   const std::vector<double> door_us = echo_times(door.line_fd(), echo_keys);
 
-  int pair[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-  const pid_t cat = spawn_program({"cat"}, pair[1], pair[1]);  // echoes what it reads
-  close(pair[1]);
-  const std::vector<double> cat_us = echo_times(pair[0], echo_keys);
-  close(pair[0]);
+  e2e::DoorLine pair = e2e::line_open(LineKind::stdio_socket);
+  const pid_t cat = spawn_program({"cat"}, pair.door_fd, pair.door_fd);  // echoes what it reads
+  e2e::line_close_door_end(pair);
+  const std::vector<double> cat_us = echo_times(pair.caller_fd, echo_keys);
+  e2e::line_close(pair);
   waitpid(cat, nullptr, 0);
   if (door_us.empty() || cat_us.empty()) {
     std::printf("  a key was not echoed as sent (door: %zu keys, cat: %zu)\n", door_us.size(),
@@ -155,17 +154,16 @@ void measure_first_byte(BenchRun& run) {
     }
     if (door.first_byte()) door_ms.push_back(ms_between(door.started(), *door.first_byte()));
     first_bytes = door.received();
-    kill(door.pid(), SIGTERM);
-    door.wait_exit(5000);
+    door.process().signal(SIGTERM);
+    door.process().wait_exit(5000);
 
-    int pair[2];
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    e2e::DoorLine pair = e2e::line_open(LineKind::stdio_socket);
     const Clock::time_point start = Clock::now();
-    const pid_t cat = spawn_program({"cat", run.list_file}, -1, pair[1]);
-    close(pair[1]);
+    const pid_t cat = spawn_program({"cat", run.list_file}, -1, pair.door_fd);
+    e2e::line_close_door_end(pair);
     char byte = 0;
-    if (read_byte(pair[0], &byte, 5000)) cat_ms.push_back(ms_between(start, Clock::now()));
-    close(pair[0]);
+    if (read_byte(pair.caller_fd, &byte, 5000)) cat_ms.push_back(ms_between(start, Clock::now()));
+    e2e::line_close(pair);
     waitpid(cat, nullptr, 0);
   }
   if (door_ms.size() != static_cast<std::size_t>(run.runs + 2)) {

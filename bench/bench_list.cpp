@@ -1,7 +1,6 @@
 // The list of every review as a caller who reads as fast as the line allows receives it, against
 // cat sending the same bytes through the same kind of line; and the door's peak memory meanwhile.
 
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,9 +83,8 @@ namespace {
 // cat of the file to a socket pair, read as the door's caller reads: from its start to the last
 // byte, and its peak memory.
 double cat_through_socket(const std::string& file, long* maxrss_kb) {
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return 0;
-  return cat_into(file, pair[0], pair[1], maxrss_kb);
+  const e2e::DoorLine pair = e2e::line_open(LineKind::stdio_socket);
+  return cat_into(file, pair.caller_fd, pair.door_fd, maxrss_kb);
 }
 
 }  // namespace
@@ -100,7 +98,8 @@ void measure_list(BenchRun& run) {
   std::filesystem::create_hard_link(run.list_file, dir.file("sonavex.dat"));
   Door door(run.door, dir, LineKind::stdio_socket);
   if (!door.reach_menu()) {
-    std::printf("  the door did not reach its main menu: %s\n", door.stderr_text().c_str());
+    std::printf("  the door did not reach its main menu: %s\n",
+                door.process().stderr_text().c_str());
     return;
   }
   ListRun best[2];
@@ -144,8 +143,8 @@ void measure_list(BenchRun& run) {
               whole && ahead >= rate_goal);
 
   door.hang_up();
-  door.wait_exit(5000);
-  const long door_kb = door.usage().ru_maxrss;
+  door.process().wait_exit(5000);
+  const long door_kb = door.process().usage().ru_maxrss;
   std::printf("\npeak resident memory (wait4's ru_maxrss)\n");
   std::printf("  door after %d lists of %d reviews: %ld KB\n", 2 * run.runs, list_reviews, door_kb);
   if (run.idle_door_maxrss_kb > 0) {

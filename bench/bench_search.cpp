@@ -71,7 +71,8 @@ void measure_search(BenchRun& run) {
 
   Door door(run.door, dir, LineKind::stdio_socket);
   if (!door.reach_menu()) {
-    std::printf("  the door did not reach its main menu: %s\n", door.stderr_text().c_str());
+    std::printf("  the door did not reach its main menu: %s\n",
+                door.process().stderr_text().c_str());
     return;
   }
   std::vector<double> door_ms;

@@ -4,7 +4,6 @@
 // it (Nagle's algorithm meeting the caller's delayed acknowledgement) shows here as tens of
 // milliseconds where the socket pair takes a fraction of one.
 
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,13 +36,6 @@ const TcpCase cases[] = {
 
 // Both ends of a line of the case's kind for cat: the end read, the end cat writes into.
 bool open_pair(const TcpCase& c, int* read_fd, int* cat_fd) {
-  if (c.kind == LineKind::stdio_socket) {
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
-    *read_fd = pair[0];
-    *cat_fd = pair[1];
-    return true;
-  }
   try {
     e2e::DoorLine line =
         e2e::line_open_tcp(c.kind, [&c](int port) { return connect_tcp_caller(port, c.mss); });
@@ -103,7 +95,8 @@ void measure_case(BenchRun& run, const TcpCase& c) {
   std::filesystem::create_hard_link(run.list_file, dir.file("sonavex.dat"));
   Door door(run.door, dir, c.kind, c.mss);
   if (!door.reach_menu()) {
-    std::printf("    the door did not reach its main menu: %s\n", door.stderr_text().c_str());
+    std::printf("    the door did not reach its main menu: %s\n",
+                door.process().stderr_text().c_str());
     run.verdict("", format("%s: not measured", c.name), false);
     return;
   }

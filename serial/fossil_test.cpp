@@ -7,7 +7,6 @@
 #include "platform/pc/com_ports.h"
 #include "platform/pc/events.h"
 #include "platform/pc/line_bridge.h"
-#include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {
@@ -16,7 +15,7 @@ namespace {
 class FossilTest : public ::testing::Test {
  protected:
   FossilTest() {
-    probe_line_install(probe);
+    probe.queue_until_wait = true;
     fossil_reset();
   }
   ~FossilTest() override { fossil_reset(); }
@@ -25,8 +24,8 @@ class FossilTest : public ::testing::Test {
     for (char c : text) fossil_send(static_cast<std::uint8_t>(c));
   }
 
-  ProbeLine probe;
   TestMachine machine;
+  MemoryLine& probe = machine.line;
 };
 
 TEST_F(FossilTest, InitialisationAnswersOnTheStandardLineAndRaisesDtr) {

@@ -6,7 +6,6 @@
 
 #include "platform/pc/com_ports.h"
 #include "platform/pc/events.h"
-#include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
 #include "serial/fossil.h"
 #include "serial/uart.h"
@@ -17,7 +16,7 @@ namespace {
 class SerialPortTest : public ::testing::TestWithParam<SerialBackend> {
  protected:
   SerialPortTest() {
-    probe_line_install(probe);
+    probe.queue_until_wait = true;
     uart_reset_tables();
     fossil_reset();
     serial_init_defaults();
@@ -51,8 +50,8 @@ class SerialPortTest : public ::testing::TestWithParam<SerialBackend> {
     return ch;
   }
 
-  ProbeLine probe;
   TestMachine machine;
+  MemoryLine& probe = machine.line;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothBackends, SerialPortTest,
@@ -179,9 +178,9 @@ TEST_P(SerialPortTest, RoomMadeJustBeforeAWaitForRoomEndsItAtOnce) {
 }
 
 TEST(SerialPortSelectorTest, SwitchingTheBackendLeavesTheBlockTheOtherHolds) {
-  ProbeLine probe;
   TestMachine machine;
-  probe_line_install(probe);
+  MemoryLine& probe = machine.line;
+  probe.queue_until_wait = true;
   uart_reset_tables();
   fossil_reset();
   serial_init_defaults();
@@ -200,9 +199,9 @@ TEST(SerialPortSelectorTest, SwitchingTheBackendLeavesTheBlockTheOtherHolds) {
 }
 
 TEST(SerialPortSelectorTest, EachCallGoesToTheBackendSelectedAtThatMoment) {
-  ProbeLine probe;
   TestMachine machine;
-  probe_line_install(probe);
+  MemoryLine& probe = machine.line;
+  probe.queue_until_wait = true;
   uart_reset_tables();
   fossil_reset();
   serial_init_defaults();
@@ -220,9 +219,9 @@ TEST(SerialPortSelectorTest, EachCallGoesToTheBackendSelectedAtThatMoment) {
 }
 
 TEST(SerialPortInternalTest, OutOfRangePortNumbersLeaveTheRestAlone) {
-  ProbeLine probe;
   TestMachine machine;
-  probe_line_install(probe);
+  MemoryLine& probe = machine.line;
+  probe.queue_until_wait = true;
   uart_reset_tables();
   serial_init_defaults();
   serial_open(0);

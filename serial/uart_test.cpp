@@ -8,7 +8,6 @@
 #include "platform/pc/events.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/program.h"
-#include "platform/testing/probe_line.h"
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {
@@ -20,7 +19,7 @@ constexpr std::uint16_t output_size = 256;
 class UartTest : public ::testing::Test {
  protected:
   UartTest() {
-    probe_line_install(probe);
+    probe.queue_until_wait = true;
     uart_reset_tables();
   }
   ~UartTest() override { uart_reset_tables(); }
@@ -46,8 +45,8 @@ class UartTest : public ::testing::Test {
     return ch;
   }
 
-  ProbeLine probe;
   TestMachine machine;
+  MemoryLine& probe = machine.line;
 };
 
 TEST_F(UartTest, OpeningLeadsToTheSerialDeviceAndRaisesDtr) {

@@ -175,7 +175,7 @@ class UnopenedLineTest : public DoorStartTest,
 
 TEST_P(UnopenedLineTest, TellsTheSysopAndEnds) {
   const UnopenedLine& c = GetParam();
-  host_line_set_opener([](const LineTarget&) { return std::unique_ptr<HostLine>(); });
+  machine.line.fail_open = true;  // no line opens
   machine.files.put("sonx.ctl", c.config);
   machine.files.put(c.drop_name, c.drop_text);
   bool returned = false;

@@ -14,72 +14,6 @@
 namespace sonavex::e2e {
 namespace {
 
-// The same text with LF line ends, as a Linux BBS writes its files.
-std::string lf_only(std::string text) {
-  std::string out;
-  for (char c : text) {
-    if (c != '\r') out += c;
-  }
-  return out;
-}
-
-// The 52 lines of the full DOOR.SYS layout, as today's BBSes write it.
-std::string door_sys_52(std::string_view end) {
-  return joined_lines({"COM1:",
-                       "115200",
-                       "8",
-                       "1",
-                       "115200",
-                       "Y",
-                       "Y",
-                       "Y",
-                       "Y",
-                       "John Public",
-                       "Springfield, IL",
-                       "555-0100",
-                       "555-0101",
-                       "SECRET",
-                       "110",
-                       "12",
-                       "01/01/26",
-                       "3600",
-                       "60",
-                       "GR",
-                       "25",
-                       "N",
-                       "1,2,3",
-                       "1",
-                       "12/31/99",
-                       "12",
-                       "Z",
-                       "0",
-                       "0",
-                       "0",
-                       "9999",
-                       "01/01/70",
-                       "/srv/bbs/main/",
-                       "/srv/bbs/gen/",
-                       "Sysop Person",
-                       "JP",
-                       "00:00",
-                       "Y",
-                       "N",
-                       "Y",
-                       "7",
-                       "0",
-                       "01/01/26",
-                       "12:55",
-                       "12:00",
-                       "9999",
-                       "0",
-                       "0",
-                       "0",
-                       "",
-                       "0",
-                       "0"},
-                      end);
-}
-
 // DORINFOn.DEF of JANE ROE on COM1 at 115200 bit/s with ANSI colour and 60 minutes.
 std::string dorinfo_text(std::string_view end) {
   return joined_lines({"THE NOT-YET-NAMED BBS", "SYSOP", "PERSON", "COM1", "115200 BAUD,N,8,1", "0",
@@ -148,7 +82,9 @@ HeldFd::~HeldFd() {
 
 void set_up_pty_door_sys(LineSession& s) {
   s.dir.write("sonx.ctl", "BBSTYPE DOORSYS\n");
-  const std::string door_sys = door_sys_52("\n");
+  // The 52 lines of the full layout with LF line ends, as today's Linux BBSes write it.
+  const std::string door_sys =
+      door_sys_text({.location = "Springfield, IL", .full_layout = true, .line_end = "\n"});
   ASSERT_EQ(std::count(door_sys.begin(), door_sys.end(), '\n'), 52);
   s.dir.write("DOOR.SYS", door_sys);
   s.who.entered_by = "JOHN PUBLIC";
@@ -159,7 +95,8 @@ void set_up_pty_door32_stdio(LineSession& s) {
   s.dir.write("sonx.ctl", "BBSTYPE DOOR32\n");
   // The BBS writes the drop file into its node's directory and names it with /P.
   ASSERT_EQ(mkdir(s.dir.file("node4").c_str(), 0700), 0);
-  s.dir.write("node4/DOOR32.SYS", lf_only(door32_sys_text(0, -1, 60, 4)));
+  s.dir.write("node4/DOOR32.SYS",
+              door32_sys_text({.comm_type = 0, .handle = -1, .node = 4, .line_end = "\n"}));
   s.who.entered_by = "JANE DOE";
   s.node = 4;
   start_on_pty(s, {"/N4", "/P" + s.dir.file("node4") + "/"});
@@ -167,7 +104,7 @@ void set_up_pty_door32_stdio(LineSession& s) {
 
 void set_up_socket_door32_handle(LineSession& s) {
   s.dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
-  s.dir.write("DOOR32.SYS", door32_sys_text(2, door_handle, 60, 3));
+  s.dir.write("DOOR32.SYS", door32_sys_text({.node = 3}));
   s.who.entered_by = "JANE DOE";
   s.who.enter = "\r\n";  // a telnet peer's New Line (Debian's client sends CR NUL)
   s.node = 3;
@@ -178,7 +115,7 @@ void set_up_socket_door32_handle(LineSession& s) {
 
 void set_up_lower_case_door32(LineSession& s) {
   s.dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
-  s.dir.write("door32.sys", door32_sys_text(0, 0, 60, 6));
+  s.dir.write("door32.sys", door32_sys_text({.comm_type = 0, .handle = 0, .node = 6}));
   s.who.entered_by = "JANE DOE";
   s.node = 6;
   DoorLine line;
@@ -196,7 +133,7 @@ void set_up_dorinfo_node_2(LineSession& s, std::string_view bbs_type, std::strin
 
 void set_up_telnet_door32(LineSession& s) {
   s.dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
-  s.dir.write("DOOR32.SYS", door32_sys_text(2, door_handle, 60, 5));
+  s.dir.write("DOOR32.SYS", door32_sys_text({.node = 5}));
   s.who.entered_by = "JANE DOE";
   s.node = 5;
   DoorLine line;
@@ -215,7 +152,7 @@ void set_up_telnet_comdevice(LineSession& s) {
   std::vector<std::string> ctl = {"BBSTYPE DOORSYS"};
   for (const std::string& setting : line_config_lines(line)) ctl.push_back(setting);
   s.dir.write("sonx.ctl", dos_text(ctl));
-  s.dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  s.dir.write("DOOR.SYS", door_sys_text());
   s.who.entered_by = "JOHN PUBLIC";
   start_on_line(s, line);
 }
@@ -226,7 +163,7 @@ void set_up_serial_pty_internal(LineSession& s) {
   std::vector<std::string> ctl = {"BBSTYPE DOORSYS"};
   for (const std::string& setting : line_config_lines(line)) ctl.push_back(setting);
   s.dir.write("sonx.ctl", dos_text(ctl));
-  s.dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  s.dir.write("DOOR.SYS", door_sys_text());
   s.who.entered_by = "JOHN PUBLIC";
   start_on_line(s, line);
 }

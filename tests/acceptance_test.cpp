@@ -19,17 +19,19 @@
 namespace sonavex::e2e {
 namespace {
 
-struct LineKind {
+// One way a BBS hands the door its caller: the drop file and the kind of line (tests/line_kinds)
+// that its set-up makes.
+struct AcceptanceLine {
   const char* name;
   LineSetUp set_up;
   bool needs_telnet;  // the caller runs Debian's telnet client
 };
 
-void PrintTo(const LineKind& kind, std::ostream* out) {
-  *out << kind.name;
+void PrintTo(const AcceptanceLine& line, std::ostream* out) {
+  *out << line.name;
 }
 
-const LineKind line_kinds[] = {
+const AcceptanceLine acceptance_lines[] = {
     {"pty_door_sys_52_lines_lf", set_up_pty_door_sys, false},
     {"pty_door32_comm_type_0", set_up_pty_door32_stdio, false},
     {"socket_door32_comm_type_2", set_up_socket_door32_handle, false},
@@ -86,7 +88,7 @@ TerminalModes new_terminal_modes() {
   return modes;
 }
 
-class AcceptanceVisit : public ::testing::TestWithParam<LineKind> {};
+class AcceptanceVisit : public ::testing::TestWithParam<AcceptanceLine> {};
 
 TEST_P(AcceptanceVisit, CallerEntersListsDisplaysSearchesAndQuits) {
   if (GetParam().needs_telnet && access(telnet_client_path, X_OK) != 0) {
@@ -126,7 +128,7 @@ TEST_P(AcceptanceVisit, CallerEntersListsDisplaysSearchesAndQuits) {
   EXPECT_EQ(sanitizer_report(s.caller.received()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, AcceptanceVisit, ::testing::ValuesIn(line_kinds),
+INSTANTIATE_TEST_SUITE_P(Lines, AcceptanceVisit, ::testing::ValuesIn(acceptance_lines),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -95,15 +95,15 @@ std::string status_minutes(const SysopView& local) {
 TEST(CallerOnTheControllingTerminal, NoKeyReachesTheSysopKeys) {
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));
-  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  dir.write("DOOR.SYS", door_sys_text());
   dir.write_marker_script("shell.sh", "shell-ran");
   DoorLaunch launch;
-  launch.on_pty = true;
   launch.env = {"COMSPEC=" + dir.file("shell.sh"), "SHELL=" + dir.file("shell.sh"),
                 "TERM=xterm-256color"};
-  DoorProcess door(dir, launch);
-  CallerEnd caller;
-  caller.attach(door.take_pty_master());
+  DoorOnLine visit;
+  visit.start(dir, launch, LineKind::pty_terminal);
+  CallerEnd& caller = visit.caller;
+  DoorProcess& door = *visit.door;
 
   ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]")) << caller.screen().text();
   // The door's local screen, seen on its socket: the door offers it there because it has no

@@ -198,20 +198,18 @@ struct CharsetDoor {
     dir.write("sonx.ctl", dos_text(config));
     if (kind.door32) {
       dir.write(drop_dir + "/DOOR32.SYS",
-                door32_sys_text(kind.comm_type, kind.comm_type == 0 ? -1 : door_handle, 60, node));
+                door32_sys_text({.comm_type = kind.comm_type,
+                                 .handle = kind.comm_type == 0 ? -1 : door_handle,
+                                 .node = node}));
     } else {
-      dir.write(drop_dir + "/DOOR.SYS", door_sys_text("COM1:", 60));
+      dir.write(drop_dir + "/DOOR.SYS", door_sys_text());
     }
     DoorLaunch launch;
     launch.args = {"/N" + std::to_string(node), "/P" + dir.file(drop_dir)};
-    line_launch(line, launch);
     if (utf8) caller.set_utf8_terminal(kind.bbs_converts);
     // On the telnet lines the test's terminal sits behind a telnet client.
     if (!kind.bbs_converts && kind.kind != LineKind::stdio_socket) caller.set_telnet_client();
-    door.emplace(dir, launch);
-    line_close_door_end(line);
-    caller.attach(line.caller_fd);
-    line.caller_fd = -1;
+    start_door_on_line(line, dir, launch, door, caller);
   }
   ~CharsetDoor() { line_close(line); }
 };
@@ -293,13 +291,11 @@ TEST(BbsdevSession, ASocketNamedByTheVariableRunsAVisit) {
                        "Stockholm Nights", "Agnetha", "20", "3", "N"}));
   DoorLaunch launch;
   launch.env = {"BBSDEV_DRP=" + dir.file("calls/call-17.drp")};
-  line_launch(line, launch);
   CallerEnd caller;
   caller.set_utf8_terminal(false);
-  DoorProcess door(dir, launch);
-  line_close_door_end(line);
-  caller.attach(line.caller_fd);
-  line.caller_fd = -1;
+  std::optional<DoorProcess> process;
+  start_door_on_line(line, dir, launch, process, caller);
+  DoorProcess& door = *process;
   for (const Step& step : visit(motorhead, motorhead, true, "\r")) {
     ASSERT_NO_FATAL_FAILURE(take_step(caller, step, "the caller")) << door.stderr_text();
     if (step.prompt == "What is the name of the album    : ") {

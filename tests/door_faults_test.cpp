@@ -25,21 +25,6 @@ bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
-// A caller on a socket pair that is the door's standard input and output; standard error is a
-// pipe of the test's.
-struct SocketCaller {
-  CallerEnd caller;
-  std::optional<DoorProcess> door;
-
-  void start(const DoorDirectory& dir, DoorLaunch launch = {}) {
-    DoorLine line = line_open(LineKind::stdio_socket);
-    line_launch(line, launch);
-    door.emplace(dir, launch);
-    line_close_door_end(line);
-    caller.attach(line.caller_fd);
-  }
-};
-
 // The data file's name taken by something that is no ordinary file: the run-time error names
 // the file and what is wrong with it, on standard error and in the log, never to the caller.
 struct DataFileCase {
@@ -60,9 +45,9 @@ class DataFileNoFile : public ::testing::TestWithParam<DataFileCase> {};
 TEST_P(DataFileNoFile, RuntimeErrorNamesTheFileAndTheReason) {
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "LOGFILE door.log"}));
-  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  dir.write("DOOR.SYS", door_sys_text());
   GetParam().make(dir);
-  SocketCaller visit;
+  DoorOnLine visit;
   visit.start(dir);
   EXPECT_TRUE(visit.caller.wait_for_close());
   EXPECT_EQ(visit.door->wait_exit(), 5);
@@ -107,7 +92,7 @@ const SetupErrorCase setup_error_cases[] = {
     {"serial_device",
      [](const DoorDirectory& dir, DoorLaunch&) {
        dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "COMDEVICE 1 " + dir.file("ttyUSB7")}));
-       dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+       dir.write("DOOR.SYS", door_sys_text());
      },
      [](const DoorDirectory& dir) {
        return "Cannot open " + dir.file("ttyUSB7") +
@@ -117,7 +102,7 @@ const SetupErrorCase setup_error_cases[] = {
     {"descriptor_not_passed",
      [](const DoorDirectory& dir, DoorLaunch&) {
        dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
-       dir.write("DOOR32.SYS", door32_sys_text(2, 7, 60, 1));
+       dir.write("DOOR32.SYS", door32_sys_text({.handle = 7}));
      },
      [](const DoorDirectory&) {
        return std::string(
@@ -153,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SetupErrors, ::testing::ValuesIn(setup_error_cas
 TEST(NodeNumber, BeyondWhatTheDoorHoldsIsRefused) {
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));
-  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
-  SocketCaller visit;
+  dir.write("DOOR.SYS", door_sys_text());
+  DoorOnLine visit;
   DoorLaunch launch;
   launch.args = {"/N257"};
   visit.start(dir, launch);
@@ -208,8 +193,8 @@ TEST_P(LogFile, OnlyARegularFileThatIsNotTheDataFile) {
   DoorDirectory dir;
   const std::string path = c.make(dir);
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "LOGFILE " + path}));
-  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
-  SocketCaller visit;
+  dir.write("DOOR.SYS", door_sys_text());
+  DoorOnLine visit;
   visit.start(dir);
   if (!c.hang_up_at_once) {
     ASSERT_TRUE(visit.caller.wait_for_screen("Please Press [ENTER]"))

@@ -137,44 +137,60 @@ std::string dos_text(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string door_sys_text(std::string_view port, int minutes) {
-  const std::string time = std::to_string(minutes);
-  const std::string seconds = std::to_string(minutes * 60);
-  return dos_lines({port,
-                    "115200",
-                    "8",
-                    "1",
-                    "115200",
-                    "Y",
-                    "Y",
-                    "Y",
-                    "Y",
-                    "John Public",
-                    "Springfield",
-                    "555-0100",
-                    "555-0101",
-                    "SECRET",
-                    "110",
-                    "12",
-                    "01/01/26",
-                    seconds,
-                    time,
-                    "GR",
-                    "25",
-                    "N",
-                    "",
-                    "",
-                    "",
-                    "",
-                    "",
-                    "",
-                    "",
-                    ""});
+std::string door_sys_text(const DoorSys& drop) {
+  // Lines 1 to 9: the port, the caller's speed, 8 data bits, node 1, the locked speed, then the
+  // screen, the printer, the page bell and the caller alarm on.
+  std::string text = joined_lines({drop.port, drop.speed, "8", "1", drop.speed, "Y", "Y", "Y", "Y"},
+                                  drop.line_end);
+  // Lines 10 to 22: the caller, where from, two telephone numbers, the password, the security
+  // level, the calls, the last call's date, the time left in seconds and in minutes, ANSI, 25
+  // rows, not expert.
+  const std::string minutes = std::to_string(drop.minutes);
+  const std::string seconds = std::to_string(drop.minutes * 60);
+  text += joined_lines({drop.name, drop.location, "555-0100", "555-0101", "SECRET", drop.security,
+                        "12", "01/01/26", seconds, minutes, "GR", "25", "N"},
+                       drop.line_end);
+  if (!drop.full_layout)
+    return text + joined_lines({"", "", "", "", "", "", "", ""}, drop.line_end);
+  // Lines 23 to 52: conferences, the last new-files date, limits, paths, the sysop, the alias.
+  return text + joined_lines({"1,2,3",
+                              "1",
+                              "12/31/99",
+                              "12",
+                              "Z",
+                              "0",
+                              "0",
+                              "0",
+                              "9999",
+                              "01/01/70",
+                              "/srv/bbs/main/",
+                              "/srv/bbs/gen/",
+                              "Sysop Person",
+                              "JP",
+                              "00:00",
+                              "Y",
+                              "N",
+                              "Y",
+                              "7",
+                              "0",
+                              "01/01/26",
+                              "12:55",
+                              "12:00",
+                              "9999",
+                              "0",
+                              "0",
+                              "0",
+                              "",
+                              "0",
+                              "0"},
+                             drop.line_end);
 }
 
-std::string door32_sys_text(int comm_type, int handle, int minutes, int node) {
-  return dos_lines({std::to_string(comm_type), std::to_string(handle), "115200", "Mystic BBS", "12",
-                    "Jane Doe", "JD", "100", std::to_string(minutes), "1", std::to_string(node)});
+std::string door32_sys_text(const Door32Sys& drop) {
+  return joined_lines(
+      {std::to_string(drop.comm_type), std::to_string(drop.handle), "115200", "Mystic BBS", "12",
+       "Jane Doe", "JD", "100", std::to_string(drop.minutes), "1", std::to_string(drop.node)},
+      drop.line_end);
 }
 
 StartedProcess start_process(const std::string& program, const std::string& directory,

@@ -44,11 +44,34 @@ std::string joined_lines(std::initializer_list<std::string_view> lines, std::str
 std::string dos_lines(std::initializer_list<std::string_view> lines);
 // The same for lines made at run time.
 std::string dos_text(const std::vector<std::string>& lines);
-// DOOR.SYS of a remote caller JOHN PUBLIC on port ("COM1:") at 115200 bit/s with ANSI graphics,
-// granted the minutes.
-std::string door_sys_text(std::string_view port, int minutes);
-// DOOR32.SYS of caller JANE DOE: comm type, handle, minutes and node.
-std::string door32_sys_text(int comm_type, int handle, int minutes, int node);
+// The descriptor number a BBS gives the caller's socket in the door.
+constexpr int door_handle = 5;
+
+// DOOR.SYS of a caller with ANSI graphics ("GR"), as a BBS writes it. The door reads the port
+// (line 1), the speed (5), the name (10), the security level (15), the minutes (19), the graphics
+// (20) and the alias (36, in the 52-line layout).
+struct DoorSys {
+  std::string port = "COM1:";            // line 1; "COM0:" is a local caller
+  std::string speed = "115200";          // lines 2 and 5: the caller's and the locked speed
+  std::string name = "John Public";      // line 10
+  std::string location = "Springfield";  // line 11
+  std::string security = "110";          // line 15
+  int minutes = 60;                      // line 19, and line 18 in seconds
+  // The 52 lines of today's BBSes (the alias JP on line 36); else 30, the lines after 22 empty.
+  bool full_layout = false;
+  std::string_view line_end = "\r\n";
+};
+std::string door_sys_text(const DoorSys& drop = {});
+
+// DOOR32.SYS of caller Jane Doe (alias JD, security 100, ANSI) from "Mystic BBS" at 115200 bit/s.
+struct Door32Sys {
+  int comm_type = 2;         // line 1: 0 standard I/O, 1 serial, 2 telnet
+  int handle = door_handle;  // line 2: the caller's descriptor in the door
+  int minutes = 60;          // line 9
+  int node = 1;              // line 11
+  std::string_view line_end = "\r\n";
+};
+std::string door32_sys_text(const Door32Sys& drop = {});
 
 struct DoorLaunch {
   std::vector<std::string> args;  // after the program name

@@ -3,9 +3,7 @@
 // driver, and a DOOR32.SYS telnet socket the door inherits as a descriptor.
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -41,22 +39,20 @@ class SerialDevice : public ::testing::TestWithParam<BackEndCase> {};
 // The test holds the master of a pseudo-terminal; the door opens its slave by path as it would
 // open a serial port, and sets it up as one.
 TEST_P(SerialDevice, CallerIsHeardAndClosingTheMasterEndsTheDoor) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  char slave[128];
-  ASSERT_EQ(ptsname_r(master, slave, sizeof slave), 0);
+  DoorLine line = line_open(LineKind::pty_device);
+  const int master = line.caller_fd;
   termios before{};
   ASSERT_EQ(tcgetattr(master, &before), 0);
   const speed_t expected_speed = GetParam().speed == B0 ? cfgetospeed(&before) : GetParam().speed;
   CallerEnd caller;
   caller.attach(master);
+  line.caller_fd = -1;
 
   DoorDirectory dir;
-  dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "COMDEVICE 1 " + std::string(slave),
-                                   GetParam().keyword}));
-  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  // COMDEVICE alone (line_config_lines adds INTERNAL): the back-end is the case's.
+  dir.write("sonx.ctl",
+            dos_lines({"BBSTYPE DOORSYS", "COMDEVICE 1 " + line.device, GetParam().keyword}));
+  dir.write("DOOR.SYS", door_sys_text());
   DoorProcess door(dir, DoorLaunch{});
 
   ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]"))
@@ -102,18 +98,13 @@ std::string command(char verb, char option) {
 // DOOR32.SYS comm type 2: the BBS passes the caller's telnet socket as descriptor 5, after it
 // has negotiated with the client itself, and stdin and stdout lead nowhere.
 TEST(Door32Socket, TelnetIsConsumedWithoutAGreetingAndAHangUpEndsIt) {
-  constexpr int handle = 5;
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
-  dir.write("DOOR32.SYS", door32_sys_text(2, handle, 60, 3));
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  DoorLaunch launch;
-  launch.inherited = {{handle, pair[1]}};
-  DoorProcess door(dir, launch);
-  close(pair[1]);
-  CallerEnd caller;
-  caller.attach(pair[0]);
+  dir.write("DOOR32.SYS", door32_sys_text({.node = 3}));
+  DoorOnLine visit;
+  visit.start(dir, {}, LineKind::inherited_socket);
+  DoorProcess& door = *visit.door;
+  CallerEnd& caller = visit.caller;
 
   // The door negotiates nothing of its own: the BBS has.
   ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]")) << caller.screen().text();
@@ -169,15 +160,15 @@ TEST(Door32Socket, HandleAbove1023IsTheCallersLine) {
   }
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32", "LOGFILE door.log"}));
-  dir.write("DOOR32.SYS", door32_sys_text(2, handle, 60, 2));
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  dir.write("DOOR32.SYS", door32_sys_text({.handle = handle, .node = 2}));
+  // The socket pair's door end at the handle instead of door_handle.
+  DoorLine line = line_open(LineKind::inherited_socket);
   DoorLaunch launch;
-  launch.inherited = {{handle, pair[1]}};
+  launch.inherited = {{handle, line.door_fd}};
   DoorProcess door(dir, launch);
-  close(pair[1]);
+  line_close_door_end(line);
   CallerEnd caller;
-  caller.attach(pair[0]);
+  caller.attach(line.caller_fd);
 
   ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]"))
       << caller.screen().text() << door.stderr_text();
@@ -208,10 +199,10 @@ TEST_P(DescriptorOfAFile, IsRefusedAndNeverWritten) {
   DoorDirectory dir;
   if (GetParam().door32) {
     dir.write("sonx.ctl", dos_lines({GetParam().config}));
-    dir.write("DOOR32.SYS", door32_sys_text(2, 5, 60, 1));
+    dir.write("DOOR32.SYS", door32_sys_text());
   } else {
     dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", GetParam().config}));
-    dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+    dir.write("DOOR.SYS", door_sys_text());
   }
   const std::string file = dir.file("session.txt");
   const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -243,7 +234,7 @@ TEST(Door32Socket, HandleTheBbsDidNotPassIsRefusedWhateverTheDoorOpened) {
     SCOPED_TRACE("handle " + std::to_string(handle));
     DoorDirectory dir;
     dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
-    dir.write("DOOR32.SYS", door32_sys_text(2, handle, 60, 1));
+    dir.write("DOOR32.SYS", door32_sys_text({.handle = handle}));
     DoorProcess door(dir, DoorLaunch{});
     EXPECT_EQ(door.wait_exit(), 0);
     EXPECT_NE(door.stderr_text().find("Cannot use descriptor " + std::to_string(handle)),

@@ -4,14 +4,18 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/pc/cp437_utf8.h"
 
@@ -191,11 +195,17 @@ void CallerEnd::hang_up() {
   fd_ = -1;
 }
 
-DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorLaunch& launch) {
-  const StartedProcess started = start_process(SONAVEX_DOOR, dir.path(), launch);
+DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorLaunch& launch)
+    : DoorProcess(SONAVEX_DOOR, dir, launch) {}
+
+DoorProcess::DoorProcess(const std::string& program, const DoorDirectory& dir,
+                         const DoorLaunch& launch)
+    : stderr_path_(launch.stderr_path) {
+  const StartedProcess started = start_process(program, dir.path(), launch);
   pid_ = started.pid;
   master_fd_ = started.master_fd;
   stderr_fd_ = started.stderr_fd;
+  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
 
 DoorProcess::~DoorProcess() {
@@ -203,8 +213,9 @@ DoorProcess::~DoorProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  if (stderr_fd_ >= 0) close(stderr_fd_);
-  if (master_fd_ >= 0) close(master_fd_);
+  for (int fd : {pidfd_, stderr_fd_, master_fd_}) {
+    if (fd >= 0) close(fd);
+  }
 }
 
 int DoorProcess::take_pty_master() {
@@ -214,11 +225,26 @@ int DoorProcess::take_pty_master() {
 }
 
 void DoorProcess::signal(int number) const {
-  kill(pid_, number);
+  if (!exit_code_) kill(pid_, number);
 }
 
 std::optional<int> DoorProcess::wait_exit(int ms) {
-  wait_child(pid_, exit_code_, ms, [this] { read_stderr(); });
+  const std::int64_t deadline = now_ms() + ms;
+  while (!exit_code_) {
+    int status = 0;
+    if (wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
+      ended_ = std::chrono::steady_clock::now();
+      exit_code_ = exit_code_of(status);
+      break;
+    }
+    read_stderr();
+    const int left = left_ms(deadline);
+    if (left <= 0) break;
+    // The pidfd is readable the moment the door ends; standard error is read meanwhile, so the
+    // door never waits on a full pipe. Without a pidfd the door is looked at every 2 ms.
+    pollfd polled[2] = {{pidfd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
+    poll(polled, 2, pidfd_ >= 0 ? left : std::min(left, 2));
+  }
   read_stderr();
   return exit_code_;
 }
@@ -228,8 +254,18 @@ bool DoorProcess::running() {
 }
 
 const std::string& DoorProcess::stderr_text() {
-  read_stderr();
+  if (!stderr_path_.empty()) {
+    stderr_ = read_file(stderr_path_);
+  } else {
+    read_stderr();
+  }
   return stderr_;
+}
+
+long DoorProcess::peak_memory_kb() const {
+  const std::string status = read_file("/proc/" + std::to_string(pid_) + "/status");
+  const std::size_t at = status.find("\nVmHWM:");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 7);
 }
 
 void DoorProcess::read_stderr() {
@@ -238,6 +274,11 @@ void DoorProcess::read_stderr() {
   ssize_t n = 0;
   while ((n = read(stderr_fd_, buffer, sizeof buffer)) > 0) {
     stderr_.append(buffer, static_cast<std::size_t>(n));
+  }
+  // At its end the pipe is closed, so that a wait does not keep finding it readable.
+  if (n == 0) {
+    close(stderr_fd_);
+    stderr_fd_ = -1;
   }
 }
 
@@ -357,6 +398,25 @@ bool SysopView::wait_for(std::string_view text, int ms) {
     pump(left_ms(deadline));
   }
   return true;
+}
+
+void start_door_on_line(DoorLine& line, const DoorDirectory& dir, DoorLaunch launch,
+                        std::optional<DoorProcess>& door, CallerEnd& caller) {
+  line_launch(line, launch);
+  try {
+    door.emplace(dir, launch);
+  } catch (...) {
+    line_close(line);
+    throw;
+  }
+  line_close_door_end(line);
+  caller.attach(launch.on_pty ? door->take_pty_master() : line.caller_fd);
+  line.caller_fd = -1;
+}
+
+void DoorOnLine::start(const DoorDirectory& dir, DoorLaunch launch, LineKind kind) {
+  DoorLine line = line_open(kind);
+  start_door_on_line(line, dir, std::move(launch), door, caller);
 }
 
 long ms_since(std::chrono::steady_clock::time_point start) {

@@ -2,6 +2,7 @@
 // Whole-program tests of the door: the built sonavex started as a BBS starts it, in a directory of
 // its own holding sonx.ctl and the drop file, with the test on the far end of the caller's line.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 
 #include "platform/testing/vterm_screen.h"
 #include "tests/door_launch.h"
+#include "tests/line_kinds.h"
 
 namespace sonavex::e2e {
 
@@ -72,10 +74,15 @@ class CallerEnd {
 };
 
 // The door as a process of its own, in a session of its own: without on_pty it has no
-// controlling terminal, so it never takes the terminal the tests run in.
+// controlling terminal, so it never takes the terminal the tests run in. Every test and benchmark
+// that starts the door starts it as one of these, and it ends the door by its pid if the door is
+// still running when it goes.
 class DoorProcess {
  public:
+  // The built door, started in dir as launch says.
   DoorProcess(const DoorDirectory& dir, const DoorLaunch& launch);
+  // The door at program (a benchmark is given the one it measures).
+  DoorProcess(const std::string& program, const DoorDirectory& dir, const DoorLaunch& launch);
   // Kills the door if it is still running.
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
@@ -83,24 +90,37 @@ class DoorProcess {
 
   // The pseudo-terminal's master (on_pty), handed over once; -1 afterwards or without one.
   int take_pty_master();
+  // Sends signal number to the door until its end has been seen (never to a process id it has
+  // given back).
   void signal(int number) const;
   // The door's process id (its /proc entry while it runs).
   pid_t pid() const { return pid_; }
   // Waits up to ms for the door to end: its exit code (128 + n after signal n), or nothing while
-  // it still runs.
+  // it still runs. Wakes the moment it ends.
   std::optional<int> wait_exit(int ms = patient_ms);
   bool running();
-  // What the door wrote to standard error so far (not on_pty).
+  // What the door wrote to standard error so far: the launch's stderr_path file, or the pipe
+  // (empty on_pty, where it is the terminal).
   const std::string& stderr_text();
+  // The door's peak resident memory in kilobytes (VmHWM) while it runs, -1 when unreadable.
+  long peak_memory_kb() const;
+  // Once wait_exit has seen the end: when it saw it, and the door's resource use (wait4's;
+  // ru_maxrss in kilobytes).
+  std::chrono::steady_clock::time_point ended() const { return ended_; }
+  const rusage& usage() const { return usage_; }
 
  private:
   void read_stderr();
 
   pid_t pid_ = -1;
+  int pidfd_ = -1;  // readable once the door has ended; -1 where the kernel has none
   int stderr_fd_ = -1;
   int master_fd_ = -1;
+  std::string stderr_path_;
   std::optional<int> exit_code_;
   std::string stderr_;
+  std::chrono::steady_clock::time_point ended_;
+  rusage usage_{};
 };
 
 // Another program of the test's (a caller's client) run on a new pseudo-terminal of 80 x 25 that
@@ -157,6 +177,23 @@ class SysopView {
   int rows_ = 0;
   std::string cells_;    // rows x 80 characters of the latest screen
   std::string history_;  // the text of every screen seen
+};
+
+// Hands the door's end of line to launch as the BBS does (line_launch), starts the door in dir
+// and gives caller the caller's end: the line's own, or the master of the door's terminal
+// (pty_terminal). The BBS's descriptor of the door's end is closed once the door holds its own;
+// line holds no descriptor afterwards.
+void start_door_on_line(DoorLine& line, const DoorDirectory& dir, DoorLaunch launch,
+                        std::optional<DoorProcess>& door, CallerEnd& caller);
+
+// A door on a line of its own, the test its caller.
+struct DoorOnLine {
+  CallerEnd caller;
+  std::optional<DoorProcess> door;
+
+  // Makes a line of the kind and starts the door in dir on it; throws what line_open throws.
+  void start(const DoorDirectory& dir, DoorLaunch launch = {},
+             LineKind kind = LineKind::stdio_socket);
 };
 
 // Milliseconds from start until now.

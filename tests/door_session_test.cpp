@@ -4,7 +4,6 @@
 // Q, a hang-up, the BBS's signals, the time limit, also for a caller who has stopped reading.
 
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,17 +24,12 @@ class RemoteSession : public ::testing::Test {
   void start(const std::string& ctl, const std::string& drop) {
     dir.write("sonx.ctl", ctl);
     dir.write("DOOR.SYS", drop);
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    DoorLaunch launch;
-    launch.stdin_fd = launch.stdout_fd = pair[1];
+    DoorLine line = line_open(LineKind::stdio_socket);
     started = Clock::now();
-    door.emplace(dir, launch);
-    close(pair[1]);
-    caller.attach(pair[0]);
+    start_door_on_line(line, dir, {}, door, caller);
   }
 
-  void start_default() { start(dos_lines({"BBSTYPE DOORSYS"}), door_sys_text("COM1:", 60)); }
+  void start_default() { start(dos_lines({"BBSTYPE DOORSYS"}), door_sys_text()); }
 
   // From the title screen to the main menu, waiting there for a key.
   void reach_menu() {
@@ -185,7 +179,7 @@ class TimedSession : public RemoteSession, public ::testing::WithParamInterface<
 // Without time the door shows the title and ends at its first wait for a key.
 TEST_P(TimedSession, EndsAtTheFirstKeyWait) {
   start(dos_lines({"BBSTYPE DOORSYS", GetParam().ctl_extra}),
-        door_sys_text("COM1:", GetParam().minutes));
+        door_sys_text({.minutes = GetParam().minutes}));
   ASSERT_TRUE(caller.wait_for_screen("(*** Time limit exceeded ***)")) << caller.screen().text();
   EXPECT_TRUE(caller.screen().find("P R E S E N T S"));
   EXPECT_EQ(door->wait_exit(), 0);
@@ -204,21 +198,12 @@ INSTANTIATE_TEST_SUITE_P(Time, TimedSession, ::testing::ValuesIn(time_cases),
 class StalledCaller : public RemoteSession {
  protected:
   void start_stalled(const std::string& ctl) {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    for (int fd : pair) {
-      const int smallest = 1;  // the kernel makes it its minimum
-      setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
-      setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
-    }
+    DoorLine line = line_open(LineKind::stdio_socket);
+    line_set_smallest_buffers(line);
     dir.write("sonx.ctl", ctl);
-    dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
-    DoorLaunch launch;
-    launch.stdin_fd = launch.stdout_fd = pair[1];
+    dir.write("DOOR.SYS", door_sys_text());
     started = Clock::now();
-    door.emplace(dir, launch);
-    close(pair[1]);
-    caller.attach(pair[0]);
+    start_door_on_line(line, dir, {}, door, caller);
     ASSERT_NO_FATAL_FAILURE(reach_menu());
     std::string keys;
     for (int i = 0; i < 8; ++i) keys += "e\r";
@@ -260,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, StalledCallerOnBackEnd, ::testing::ValuesIn(b
 using SlowRemoteSession = RemoteSession;
 
 TEST_F(SlowRemoteSession, OneMinuteEndsAtTheMenu) {
-  start(dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"}), door_sys_text("COM1:", 60));
+  start(dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"}), door_sys_text());
   ASSERT_NO_FATAL_FAILURE(reach_menu());
   const std::optional<int> code = door->wait_exit(90 * 1000);
   const long took = ms_since(started);

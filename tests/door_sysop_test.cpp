@@ -34,28 +34,13 @@ bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
-// A caller on a socket pair that is the door's standard input and output; standard error is a
-// pipe of the test's.
-struct SocketCaller {
-  CallerEnd caller;
-  std::optional<DoorProcess> door;
-
-  void start(const DoorDirectory& dir, DoorLaunch launch = {}) {
-    DoorLine line = line_open(LineKind::stdio_socket);
-    line_launch(line, launch);
-    door.emplace(dir, launch);
-    line_close_door_end(line);
-    caller.attach(line.caller_fd);
-  }
-};
-
 TEST(DoorLog, OneLinePerEventWithDateTimeAndNode) {
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "LOGFILE logs.txt"}));
-  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  dir.write("DOOR.SYS", door_sys_text());
   DoorLaunch launch;
   launch.args = {"/N3"};
-  SocketCaller visit;
+  DoorOnLine visit;
   visit.start(dir, launch);
   ASSERT_TRUE(visit.caller.wait_for_screen("Please Press [ENTER]"));
   visit.caller.hang_up();
@@ -112,10 +97,10 @@ TEST(SysopScreen, WhereItIsOrWhyThereIsNone) {
     SCOPED_TRACE(c.name);
     DoorDirectory dir;
     dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));
-    dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+    dir.write("DOOR.SYS", door_sys_text());
     int listener = -1;
     c.block(dir.file("sonavex-node1.sock"), &listener);
-    SocketCaller visit;
+    DoorOnLine visit;
     visit.start(dir);
     ASSERT_TRUE(visit.caller.wait_for_screen("Please Press [ENTER]"));
     const std::string told = visit.door->stderr_text();
@@ -140,16 +125,14 @@ TEST(SetupMessages, StayOffTheCallersPseudoTerminal) {
     std::string stderr_got;
     if (on_pty) {
       DoorLaunch launch;
-      launch.on_pty = true;
       launch.env = {"TERM=xterm-256color"};
-      DoorProcess door(dir, launch);
-      CallerEnd caller;
-      caller.attach(door.take_pty_master());
-      EXPECT_EQ(door.wait_exit(), 0);
-      caller.pump(200);  // what the door wrote before it ended
-      caller_got = caller.received();
+      DoorOnLine visit;
+      visit.start(dir, launch, LineKind::pty_terminal);
+      EXPECT_EQ(visit.door->wait_exit(), 0);
+      visit.caller.pump(200);  // what the door wrote before it ended
+      caller_got = visit.caller.received();
     } else {
-      SocketCaller visit;
+      DoorOnLine visit;
       visit.start(dir);
       visit.caller.wait_for_close();
       EXPECT_EQ(visit.door->wait_exit(), 0);
@@ -189,7 +172,7 @@ TEST(LocalSession, EndsWithinASecondWhenItsTerminalGoes) {
       SCOPED_TRACE(std::string(c.name) + (close_terminal ? " terminal closed" : " SIGHUP"));
       DoorDirectory dir;
       if (!c.ctl.empty()) dir.write("sonx.ctl", c.ctl);
-      if (c.drop_file) dir.write("DOOR.SYS", door_sys_text("COM0:", 60));
+      if (c.drop_file) dir.write("DOOR.SYS", door_sys_text({.port = "COM0:"}));
       DoorLaunch launch;
       launch.on_pty = true;
       launch.args = c.args;
@@ -251,8 +234,8 @@ TEST(LocalSession, WithoutATerminalEndsAsASetupError) {
     SCOPED_TRACE(c.name);
     DoorDirectory dir;
     if (c.ctl != nullptr) dir.write("sonx.ctl", dos_lines({c.ctl}));
-    dir.write("DOOR32.SYS", door32_sys_text(0, -1, 60, 1));
-    SocketCaller visit;
+    dir.write("DOOR32.SYS", door32_sys_text({.comm_type = 0, .handle = -1}));
+    DoorOnLine visit;
     visit.start(dir);
     EXPECT_TRUE(visit.caller.wait_for_close()) << "the door keeps the node";
     EXPECT_EQ(visit.door->wait_exit(), 0);
@@ -301,7 +284,7 @@ TEST(SysopTerminal, RemoteSessionOutlivesIt) {
 
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "COMDEVICE 1 " + line.device}));
-  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  dir.write("DOOR.SYS", door_sys_text());
   DoorLaunch launch;
   launch.on_pty = true;
   launch.env = {"TERM=xterm-256color"};
@@ -356,11 +339,11 @@ TEST(ReadOnlyDoorDirectory, TheSysopIsToldTheFileAndTheReason) {
     DoorDirectory dir;
     dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS",
                                      log_elsewhere ? "LOGFILE " + logs.file("door.log") : ""}));
-    dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+    dir.write("DOOR.SYS", door_sys_text());
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
     DoorLaunch launch;
     launch.command_prefix = prefix;
-    SocketCaller visit;
+    DoorOnLine visit;
     visit.start(dir, launch);
     EXPECT_TRUE(visit.caller.wait_for_close());
     EXPECT_EQ(visit.door->wait_exit(), 5);
@@ -387,10 +370,10 @@ TEST(ReadOnlyDoorDirectory, TheSysopIsToldTheFileAndTheReason) {
 TEST(ReadOnlyDataFile, TheSysopIsToldAtTheStart) {
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));
-  dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  dir.write("DOOR.SYS", door_sys_text());
   dir.write("sonavex.dat", std::string(330, '\0'));  // one review of empty fields
   ASSERT_EQ(chmod(dir.file("sonavex.dat").c_str(), 0444), 0);
-  SocketCaller visit;
+  DoorOnLine visit;
   visit.start(dir);
   SysopView local;
   ASSERT_TRUE(local.attach(dir.file("sonavex-node1.sock")));

@@ -204,6 +204,14 @@ void line_launch(const DoorLine& line, DoorLaunch& launch) {
   }
 }
 
+void line_set_smallest_buffers(const DoorLine& line) {
+  for (int fd : {line.caller_fd, line.door_fd}) {
+    const int smallest = 1;  // the kernel makes it its minimum
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+  }
+}
+
 void line_close_door_end(DoorLine& line) {
   close_fd(line.door_fd);
 }

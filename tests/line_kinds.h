@@ -22,9 +22,6 @@ enum class LineKind {
   pty_device,        // a pseudo-terminal slave opened by path as COM1 (COMDEVICE 1, INTERNAL)
 };
 
-// The descriptor number a BBS gives the caller's socket in the door.
-constexpr int door_handle = 5;
-
 const char* line_kind_label(LineKind kind);
 const char* line_kind_name(LineKind kind);
 // The Enter of a caller who is the peer on the line itself (a telnet peer's New Line is CR NUL).
@@ -50,6 +47,9 @@ std::vector<std::string> line_config_lines(const DoorLine& line);
 // Hands the door's end to launch as a BBS does: standard input and output, an inherited
 // descriptor, or a new pseudo-terminal (on_pty).
 void line_launch(const DoorLine& line, DoorLaunch& launch);
+// Gives both ends of a socket line the kernel's smallest buffers: the line holds only a few
+// kilobytes, so a caller who stops reading soon stalls the door's output.
+void line_set_smallest_buffers(const DoorLine& line);
 // Closes the BBS's descriptor of the door's end (once the door holds its own), leaving -1.
 void line_close_door_end(DoorLine& line);
 // Closes both ends.

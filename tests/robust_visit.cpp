@@ -206,10 +206,10 @@ VisitDoor::VisitDoor(LineKind line, const std::vector<AlbumReview>& reviews) : l
   write_data_file(dir, reviews);
   if (line == LineKind::stdio_socket) {
     dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS"}));
-    dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+    dir.write("DOOR.SYS", door_sys_text());
   } else {
     dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
-    dir.write("DOOR32.SYS", door32_sys_text(0, -1, 60, 1));
+    dir.write("DOOR32.SYS", door32_sys_text({.comm_type = 0, .handle = -1}));
     // A new pseudo-terminal starts with the settings the door's one had before the door took it.
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
@@ -224,11 +224,7 @@ VisitDoor::VisitDoor(LineKind line, const std::vector<AlbumReview>& reviews) : l
   } catch (const std::exception&) {
     return;  // no door: play() says so
   }
-  DoorLaunch launch;
-  line_launch(door_line, launch);
-  door.emplace(dir, launch);
-  line_close_door_end(door_line);
-  caller.attach(launch.on_pty ? door->take_pty_master() : door_line.caller_fd);
+  start_door_on_line(door_line, dir, {}, door, caller);
 }
 
 ::testing::AssertionResult VisitDoor::play(std::size_t from, std::size_t to) {

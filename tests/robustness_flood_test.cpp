@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,15 +28,6 @@ constexpr long peak_limit_kb = 8 * 1024;
 // What the flood may add to the peak in a sanitized build, whose allocator and shadow memory
 // make the whole figure meaningless.
 constexpr long growth_limit_kb = 2 * 1024;
-
-long peak_memory_kb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
 
 struct FloodCase {
   const char* name;
@@ -98,31 +88,30 @@ TEST_P(FloodedLine, PeakMemoryStaysSmall) {
   DoorDirectory dir;
   dir.write("sonx.ctl", dos_text(c.config));
   if (c.config.front() == "BBSTYPE DOOR32") {
-    dir.write("DOOR32.SYS", door32_sys_text(2, door_handle, 60, 1));
+    dir.write("DOOR32.SYS", door32_sys_text());
   } else {
-    dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+    dir.write("DOOR.SYS", door_sys_text());
   }
   DoorLine line = line_open(c.kind);
   DoorLaunch launch;
-  line_launch(line, launch);
   // The allocator of a sanitized build keeps freed memory aside for a while; a small quarantine
   // lets the peak show what the door holds rather than what it has freed.
   const char* asan = std::getenv("ASAN_OPTIONS");
   launch.env = {"ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") +
                 "quarantine_size_mb=1:thread_local_quarantine_size_kb=64"};
   // Killed by its pid when the test ends, whatever happened.
-  DoorProcess door(dir, launch);
-  line_close_door_end(line);
-  CallerEnd caller;
-  caller.attach(line.caller_fd);
+  DoorOnLine visit;
+  start_door_on_line(line, dir, launch, visit.door, visit.caller);
+  DoorProcess& door = *visit.door;
+  CallerEnd& caller = visit.caller;
   ASSERT_TRUE(caller.wait_for_screen("Please Press [ENTER]"))
       << caller.screen().text() << door.stderr_text();
-  const long before = peak_memory_kb(door.pid());
+  const long before = door.peak_memory_kb();
   ASSERT_GT(before, 0);
 
   const std::size_t sent = flood(caller.fd(), c.unit);
   ASSERT_TRUE(door.running()) << door.stderr_text();
-  const long after = peak_memory_kb(door.pid());
+  const long after = door.peak_memory_kb();
   std::cout << c.name << ": " << sent << " bytes sent unread, VmHWM " << before << " kB before, "
             << after << " kB after\n";
   EXPECT_LT(after - before, growth_limit_kb) << "kB the flood added to the peak";

@@ -3,9 +3,6 @@
 // confirm at the same moment. The file afterwards holds the seed review once and every node's
 // review once, each record whole.
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -67,10 +64,7 @@ std::vector<VisitStep> entry_steps(const AlbumReview& r) {
 
 // DOOR.SYS of node n's caller, CallerN NodeN.
 std::string node_door_sys(int n) {
-  std::string text = door_sys_text("COM1:", 60);
-  const std::string name = "Caller" + std::to_string(n) + " Node" + std::to_string(n);
-  text.replace(text.find("John Public"), std::string("John Public").size(), name);
-  return text;
+  return door_sys_text({.name = "Caller" + std::to_string(n) + " Node" + std::to_string(n)});
 }
 
 struct Node {
@@ -87,15 +81,11 @@ TEST(EightNodes, ReviewsConfirmedAtOneMomentAreEachStoredWholeOnce) {
     const std::string drop_dir = dir.file("node" + std::to_string(n));
     std::filesystem::create_directory(drop_dir);
     std::ofstream(drop_dir + "/DOOR.SYS", std::ios::binary) << node_door_sys(n);
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     DoorLaunch launch;
     launch.args = {"/N" + std::to_string(n), "/P" + drop_dir};
-    launch.stdin_fd = launch.stdout_fd = pair[1];
     Node& it = node[static_cast<std::size_t>(n - 1)];
-    it.door.emplace(dir, launch);
-    close(pair[1]);
-    it.caller.attach(pair[0]);
+    DoorLine line = line_open(LineKind::stdio_socket);
+    start_door_on_line(line, dir, launch, it.door, it.caller);
     it.steps = entry_steps(node_review(n));
   }
   // Step by step on every node in turn, so that all of them start up together.

@@ -6,7 +6,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -36,19 +35,11 @@ struct StalledList {
 void stall_in_the_list(StalledList& s) {
   write_data_file(s.dir, prepared_reviews(list_reviews));
   s.dir.write("sonx.ctl", dos_lines({"BBSTYPE DOORSYS", "MAXTIME 1"}));
-  s.dir.write("DOOR.SYS", door_sys_text("COM1:", 60));
+  s.dir.write("DOOR.SYS", door_sys_text());
   DoorLine line = line_open(LineKind::stdio_socket);
-  for (int fd : {line.caller_fd, line.door_fd}) {
-    const int smallest = 1;  // the kernel makes it its minimum: a few kilobytes on the line
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
-  }
-  DoorLaunch launch;
-  line_launch(line, launch);
+  line_set_smallest_buffers(line);
   s.started = SteadyClock::now();
-  s.door.emplace(s.dir, launch);
-  line_close_door_end(line);
-  s.caller.attach(line.caller_fd);
+  start_door_on_line(line, s.dir, {}, s.door, s.caller);
   ASSERT_TRUE(play_steps(s.caller, scripted_visit(), 0, 1));  // the title, then the menu
 
   // "b" and an Enter for every page's pause, without reading any of it.

@@ -31,31 +31,31 @@ class SysopMonitorEndTest : public SysopMonitorTest,
 TEST_P(SysopMonitorEndTest, TheSocketGoesWithTheDoor) {
   const EndCase& which = GetParam();
   DoorSetup setup;
-  fs::path socket = temp.path() / "sonavex-node1.sock";
+  fs::path socket = socket_path();
   std::string argument = "1";
   if (which.named_socket) {
-    fs::create_directory(temp.path() / "watch");
-    socket = temp.path() / "watch" / "node one.sock";
+    fs::create_directory(temp.file("watch"));
+    socket = temp.file("watch/node one.sock");
     setup.config_lines = "MONITORSOCKET " + socket.string() + "\n";
     argument = socket.string();
   }
   if (which.end == End::time_runs_out) setup.minutes = 1;
   ASSERT_NO_FATAL_FAILURE(start_door(setup, socket));
   if (which.named_socket) {
-    EXPECT_FALSE(anything_at(door->socket_path()));
+    EXPECT_FALSE(anything_at(socket_path()));
   }
   tmux->start_monitor("m1", argument);
   ASSERT_TRUE(tmux->wait_screen("m1", status_title)) << tmux->screen("m1");
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   switch (which.end) {
     case End::quit:
-      door->send("Q");
-      ASSERT_TRUE(door->wait_received(please_press, 2)) << door->screen();
-      door->send("\r");
-      EXPECT_TRUE(door->wait_received("Now Returning to ...Test BBS"));
+      caller->send("Q");
+      ASSERT_TRUE(caller->wait_received(please_press, 2)) << caller->screen();
+      caller->send("\r");
+      EXPECT_TRUE(caller->wait_received("Now Returning to ...Test BBS"));
       break;
     case End::caller_hangs_up:
-      door->hang_up();
+      caller->hang_up();
       break;
     case End::terminate:
       door->signal(SIGTERM);
@@ -65,7 +65,7 @@ TEST_P(SysopMonitorEndTest, TheSocketGoesWithTheDoor) {
       break;
     case End::time_runs_out:
       tmux->keys("m1", {"Down"});  // one minute given, two taken away
-      EXPECT_TRUE(door->wait_received("(*** Time limit exceeded ***)")) << door->screen();
+      EXPECT_TRUE(caller->wait_received("(*** Time limit exceeded ***)")) << caller->screen();
       break;
   }
   EXPECT_EQ(door->wait_exit(), 0);
@@ -73,7 +73,7 @@ TEST_P(SysopMonitorEndTest, TheSocketGoesWithTheDoor) {
   EXPECT_EQ(tmux->wait_window_exit("m1"), 0);
   EXPECT_TRUE(tmux->wait_screen("m1", "sonavex-monitor: the door has ended")) << tmux->screen("m1");
   if (which.end == End::caller_hangs_up || which.end == End::hangup_signal) {
-    EXPECT_NE(door->errors().find("Carrier Dropped, returning to BBS."), std::string::npos);
+    EXPECT_NE(door->stderr_text().find("Carrier Dropped, returning to BBS."), std::string::npos);
   }
   expect_clean_window("m1");
 }
@@ -94,15 +94,14 @@ TEST_F(SysopMonitorTest, AStaleSocketIsReplacedAtTheNextStart) {
   ASSERT_NO_FATAL_FAILURE(start_door());
   door->signal(SIGKILL);
   EXPECT_EQ(door->wait_exit(), 128 + SIGKILL);
-  ASSERT_TRUE(socket_at(door->socket_path()));
+  ASSERT_TRUE(socket_at(socket_path()));
   tmux->start_monitor("stale");
   EXPECT_EQ(tmux->wait_window_exit("stale"), 1);
   EXPECT_TRUE(tmux->wait_screen("stale", "cannot reach")) << tmux->screen("stale");
 
-  door = std::make_unique<Door>(temp.path());
-  ASSERT_TRUE(door->start());
+  ASSERT_NO_FATAL_FAILURE(launch_door());
   // The banner comes after the socket is offered.
-  ASSERT_TRUE(door->wait_received("Lintelcore Door Routines")) << door->screen();
+  ASSERT_TRUE(caller->wait_received("Lintelcore Door Routines")) << caller->screen();
   ASSERT_NO_FATAL_FAILURE(attach("m1"));
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   EXPECT_TRUE(tmux->wait_screen("m1", main_menu_prompt));
@@ -113,35 +112,35 @@ TEST_F(SysopMonitorTest, AStaleSocketIsReplacedAtTheNextStart) {
 // outlives the second.
 TEST_F(SysopMonitorTest, ALiveSocketIsNotTakenByAnotherDoor) {
   ASSERT_NO_FATAL_FAILURE(start_door());
-  TempDir second_dir;
+  e2e::DoorDirectory second_dir{"sonavex-sysmon"};
   DoorSetup second_setup;
   second_setup.minutes = 20;
-  second_setup.config_lines = "MONITORSOCKET " + door->socket_path().string() + "\n";
-  Door second(second_dir.path(), second_setup);
-  ASSERT_TRUE(second.start());
-  ASSERT_TRUE(second.wait_received(please_press)) << second.screen();
+  second_setup.config_lines = "MONITORSOCKET " + socket_path().string() + "\n";
+  ThreadedCaller second_caller;
+  std::optional<e2e::DoorProcess> second;
+  ASSERT_TRUE(start_monitored_door(second_dir, second_setup, second, second_caller));
+  ASSERT_TRUE(second_caller.wait_received(please_press)) << second_caller.screen();
   ASSERT_NO_FATAL_FAILURE(attach("m1"));
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   ASSERT_TRUE(tmux->wait_screen("m1", main_menu_prompt)) << tmux->screen("m1");
   EXPECT_EQ(tmux->row("m1", 25).substr(69, 3), "29:") << tmux->row("m1", 25);
-  second.signal(SIGTERM);
-  EXPECT_EQ(second.wait_exit(), 0);
-  EXPECT_TRUE(socket_at(door->socket_path()));
+  second->signal(SIGTERM);
+  EXPECT_EQ(second->wait_exit(), 0);
+  EXPECT_TRUE(socket_at(socket_path()));
   tmux->keys("m1", {"M-h"});
   EXPECT_TRUE(tmux->wait_screen("m1", "Lintelcore Hot-Key Help Info")) << tmux->screen("m1");
-  EXPECT_TRUE(door->wait_received("Sysop using system, please stand-by...."));
-  expect_clean_errors(second);
+  EXPECT_TRUE(caller->wait_received("Sysop using system, please stand-by...."));
+  expect_clean_errors(*second);
 }
 
 // Where the socket's name is taken by anything but a socket, the door leaves it be and runs
 // without offering a monitor.
 TEST_F(SysopMonitorTest, AnotherFileOfTheSocketsNameIsKept) {
-  const fs::path taken = temp.path() / "taken.sock";
+  const fs::path taken = temp.file("taken.sock");
   { std::ofstream(taken) << "the sysop's notes\n"; }
   DoorSetup setup;
   setup.config_lines = "MONITORSOCKET " + taken.string() + "\n";
-  door = std::make_unique<Door>(temp.path(), setup);
-  ASSERT_TRUE(door->start());
+  ASSERT_NO_FATAL_FAILURE(launch_door(setup));
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   door->signal(SIGTERM);
   EXPECT_EQ(door->wait_exit(), 0);
@@ -158,11 +157,11 @@ TEST_F(SysopMonitorTest, AMonitorKilledMidScreenLeavesTheDoorGoing) {
   // The help screen waits for the sysop's key; with the sysop gone it waits no more.
   tmux->keys("m1", {"M-h"});
   ASSERT_TRUE(tmux->wait_screen("m1", "Lintelcore Hot-Key Help Info")) << tmux->screen("m1");
-  ASSERT_TRUE(door->wait_received("Sysop using system, please stand-by...."));
+  ASSERT_TRUE(caller->wait_received("Sysop using system, please stand-by...."));
   ASSERT_GT(tmux->window_pid("m1"), 0);
   kill(tmux->window_pid("m1"), SIGKILL);
-  door->send("E");
-  EXPECT_TRUE(door->wait_screen(credits_text)) << door->screen();
+  caller->send("E");
+  EXPECT_TRUE(caller->wait_screen(credits_text)) << caller->screen();
   ASSERT_NO_FATAL_FAILURE(attach_when_free("m2"));
   EXPECT_TRUE(tmux->wait_screen(attached_window, credits_text)) << tmux->screen(attached_window);
   EXPECT_TRUE(door->running());
@@ -190,16 +189,16 @@ TEST_F(SysopMonitorTest, AStuckMonitorNeverHoldsTheDoorUp) {
 
   // The whole list, twice: the first pass brings the door's memory to what paging the list
   // needs; a backlog of screens would go on growing through the second.
-  door->answer_each(std::string(please_press), "\r");
+  caller->answer_each(std::string(please_press), "\r");
   long memory[2] = {0, 0};
   for (int pass = 1; pass <= 2; ++pass) {
     SCOPED_TRACE("pass " + std::to_string(pass));
-    door->send("B");
-    ASSERT_TRUE(door->wait_received("End of Reviews!", pass, 25000)) << door->screen();
-    ASSERT_TRUE(door->wait_received(main_menu_prompt, 1 + pass));
+    caller->send("B");
+    ASSERT_TRUE(caller->wait_received("End of Reviews!", pass, 25000)) << caller->screen();
+    ASSERT_TRUE(caller->wait_received(main_menu_prompt, 1 + pass));
     memory[pass - 1] = door->peak_memory_kb();
   }
-  const std::string text = door->text();
+  const std::string text = caller->text();
   EXPECT_EQ(count_of(text, "Album number "), static_cast<std::size_t>(2 * 12 * pages));
   // A screen is 4005 bytes: one kept for each page of the second pass would be 4 MB.
   EXPECT_LT(memory[1] - memory[0], 1024) << memory[0] << " kB after the first pass";

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tests/sysop_monitor_harness.h"
@@ -43,14 +44,24 @@ class SysopMonitorTest : public ::testing::Test {
     if (door) expect_clean_errors(*door);
   }
 
+  // The node's socket where no MONITORSOCKET names another.
+  fs::path socket_path() const { return temp.file("sonavex-node1.sock"); }
+
+  // A door started in the test's directory, with a caller of its own; the one before, if any,
+  // is ended first.
+  void launch_door(const DoorSetup& setup = {}) {
+    door.reset();
+    caller = std::make_unique<ThreadedCaller>();
+    ASSERT_TRUE(start_monitored_door(temp, setup, door, *caller));
+  }
+
   // A door that runs until the test ends: started, and its socket offered (at socket when
   // MONITORSOCKET names another than the node's).
-  void start_door(DoorSetup setup = {}, fs::path socket = {}) {
-    door = std::make_unique<Door>(temp.path(), std::move(setup));
-    ASSERT_TRUE(door->start());
-    if (socket.empty()) socket = door->socket_path();
+  void start_door(const DoorSetup& setup = {}, fs::path socket = {}) {
+    ASSERT_NO_FATAL_FAILURE(launch_door(setup));
+    if (socket.empty()) socket = socket_path();
     ASSERT_TRUE(poll_until([&] { return socket_at(socket); }))
-        << "no socket; the door wrote: " << door->errors();
+        << "no socket; the door wrote: " << door->stderr_text();
   }
 
   // A monitor in window that shows the door's screen with its status row.
@@ -76,19 +87,19 @@ class SysopMonitorTest : public ::testing::Test {
 
   // The caller passes the title screen to the main menu.
   void to_main_menu() {
-    ASSERT_TRUE(door->wait_received(please_press)) << door->screen();
-    door->send("\r");
-    ASSERT_TRUE(door->wait_received(main_menu_prompt)) << door->screen();
+    ASSERT_TRUE(caller->wait_received(please_press)) << caller->screen();
+    caller->send("\r");
+    ASSERT_TRUE(caller->wait_received(main_menu_prompt)) << caller->screen();
   }
 
   // What the caller received after the first from bytes, and the text after the first from
-  // characters of text (Door::text).
-  std::string received_since(std::size_t from) const { return door->received().substr(from); }
-  std::string text_since(std::size_t from) const { return door->text().substr(from); }
+  // characters of text (ThreadedCaller::text).
+  std::string received_since(std::size_t from) const { return caller->received().substr(from); }
+  std::string text_since(std::size_t from) const { return caller->text().substr(from); }
 
   // Neither sanitizer spoke, in the door or in a monitor's window.
-  static void expect_clean_errors(const Door& which) {
-    const std::string errors = which.errors();
+  static void expect_clean_errors(e2e::DoorProcess& which) {
+    const std::string errors = which.stderr_text();
     EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
   }
@@ -99,10 +110,11 @@ class SysopMonitorTest : public ::testing::Test {
     EXPECT_EQ(screen.find("runtime error"), std::string::npos) << screen;
   }
 
-  TempDir temp;
+  e2e::DoorDirectory temp{"sonavex-sysmon"};
   std::string attached_window;  // the window attach_when_free used
   int attempts = 0;
-  std::unique_ptr<Door> door;
+  std::unique_ptr<ThreadedCaller> caller;
+  std::optional<e2e::DoorProcess> door;
   std::unique_ptr<Tmux> tmux;
 };
 

@@ -88,28 +88,16 @@ std::size_t count_of(std::string_view bytes, std::string_view text) {
   return count;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "sonavex-sysmon-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path_.empty()) fs::remove_all(path_, ignored);
-}
-
 void write_door_files(const fs::path& dir, const DoorSetup& setup) {
   write_file(dir / "sonx.ctl",
              "SYSOPFIRST Orvel\nSYSOPLAST Varko\nBBSNAME Test BBS\nBBSTYPE DOORSYS\n"
              "MAXTIME 999\nSTATUS ON\n" +
                  setup.config_lines);
-  // DOOR.SYS: port, speed, the caller's name on line 10, security on 15, minutes left on 19,
-  // "GR" for ANSI on 20.
-  write_file(dir / "DOOR.SYS",
-             "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\n"
-             "JOHN SMITH\r\nSomewhere\r\n000-000-0000\r\n000-000-0000\r\n"
-             "SECRET\r\n100\r\n1\r\n01/01/99\r\n3600\r\n" +
-                 std::to_string(setup.minutes) + "\r\nGR\r\n25\r\nY\r\n");
+  write_file(dir / "DOOR.SYS", e2e::door_sys_text({.speed = "38400",
+                                                   .name = "JOHN SMITH",
+                                                   .location = "Somewhere",
+                                                   .security = "100",
+                                                   .minutes = setup.minutes}));
   if (setup.reviews > 0) {
     std::string data;
     data.reserve(static_cast<std::size_t>(setup.reviews) * review_record_size);
@@ -121,22 +109,22 @@ void write_door_files(const fs::path& dir, const DoorSetup& setup) {
   }
 }
 
-Door::Door(fs::path dir, DoorSetup setup)
-    : dir_(std::move(dir)), setup_(std::move(setup)), screen_(std::make_unique<VtermScreen>()) {
-  write_door_files(dir_, setup_);
-}
+ThreadedCaller::ThreadedCaller() : screen_(std::make_unique<VtermScreen>()) {}
 
-Door::~Door() {
-  if (running()) {
-    ::kill(pid_, SIGKILL);
-    wait_exit(10000);
-  }
-  if (caller_fd_ >= 0) shutdown(caller_fd_, SHUT_RDWR);
+ThreadedCaller::~ThreadedCaller() {
+  if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
   if (reader_.joinable()) reader_.join();
-  if (caller_fd_ >= 0) close(caller_fd_);
+  if (fd_ >= 0) close(fd_);
 }
 
-bool Door::start() {
+void ThreadedCaller::attach(int fd) {
+  fd_ = fd;
+  reader_ = std::thread([this] { read_caller(); });
+}
+
+bool start_monitored_door(const e2e::DoorDirectory& dir, const DoorSetup& setup,
+                          std::optional<e2e::DoorProcess>& door, ThreadedCaller& caller) {
+  write_door_files(dir.path(), setup);
   e2e::DoorLine line;
   try {
     line = e2e::line_open(e2e::LineKind::stdio_socket);
@@ -147,34 +135,33 @@ bool Door::start() {
   // test's but the line.
   e2e::DoorLaunch launch;
   e2e::line_launch(line, launch);
-  launch.env = setup_.environment;
+  launch.env = setup.environment;
   launch.clean_environment = true;
-  launch.stderr_path = (dir_ / "door.err").string();
+  launch.stderr_path = dir.file("door.err");
   launch.close_others = true;
   try {
-    pid_ = e2e::start_process(SONAVEX, dir_.string(), launch).pid;
+    door.emplace(SONAVEX, dir, launch);
   } catch (const std::exception&) {
     e2e::line_close(line);
     return false;
   }
   e2e::line_close_door_end(line);
-  caller_fd_ = line.caller_fd;
-  reader_ = std::thread([this] { read_caller(); });
+  caller.attach(line.caller_fd);
   return true;
 }
 
 // The caller reads whatever comes, as fast as it comes.
-void Door::read_caller() {
+void ThreadedCaller::read_caller() {
   char buffer[65536];
   for (;;) {
-    ssize_t got = recv(caller_fd_, buffer, sizeof buffer, 0);
+    ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
     take(buffer, static_cast<std::size_t>(got));
   }
 }
 
-void Door::take(const char* bytes, std::size_t size) {
+void ThreadedCaller::take(const char* bytes, std::size_t size) {
   std::size_t replies = 0;
   std::string reply;
   {
@@ -211,34 +198,34 @@ void Door::take(const char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < replies; ++i) send(reply);
 }
 
-void Door::answer_each(std::string prompt, std::string reply) {
+void ThreadedCaller::answer_each(std::string prompt, std::string reply) {
   std::lock_guard<std::mutex> lock(mutex_);
   prompt_from_ = text_.size();
   prompt_ = std::move(prompt);
   reply_ = std::move(reply);
 }
 
-std::string Door::received() const {
+std::string ThreadedCaller::received() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return received_;
 }
 
-std::size_t Door::received_size() const {
+std::size_t ThreadedCaller::received_size() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return received_.size();
 }
 
-std::string Door::text() const {
+std::string ThreadedCaller::text() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return text_;
 }
 
-std::size_t Door::text_size() const {
+std::size_t ThreadedCaller::text_size() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return text_.size();
 }
 
-bool Door::wait_received(std::string_view text, std::size_t count, int timeout_ms) const {
+bool ThreadedCaller::wait_received(std::string_view text, std::size_t count, int timeout_ms) const {
   return poll_until(
       [&] {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -247,12 +234,12 @@ bool Door::wait_received(std::string_view text, std::size_t count, int timeout_m
       timeout_ms);
 }
 
-std::string Door::screen() const {
+std::string ThreadedCaller::screen() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return screen_->text();
 }
 
-bool Door::wait_screen(std::string_view text, int timeout_ms) const {
+bool ThreadedCaller::wait_screen(std::string_view text, int timeout_ms) const {
   return poll_until(
       [&] {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -261,58 +248,22 @@ bool Door::wait_screen(std::string_view text, int timeout_ms) const {
       timeout_ms);
 }
 
-void Door::with_screen(const std::function<void(const VtermScreen&)>& look) const {
+void ThreadedCaller::with_screen(const std::function<void(const VtermScreen&)>& look) const {
   std::lock_guard<std::mutex> lock(mutex_);
   look(*screen_);
 }
 
-void Door::send(std::string_view bytes) {
+void ThreadedCaller::send(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t put = ::send(caller_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ssize_t put = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
 }
 
-void Door::hang_up() {
-  shutdown(caller_fd_, SHUT_RDWR);
-}
-
-void Door::signal(int number) const {
-  if (pid_ > 0 && !ended_) ::kill(pid_, number);
-}
-
-int Door::wait_exit(int timeout_ms) {
-  if (pid_ <= 0) return -1;
-  poll_until(
-      [&] {
-        if (ended_) return true;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-        ended_ = true;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return true;
-      },
-      timeout_ms);
-  return ended_ ? status_ : -1;
-}
-
-bool Door::running() {
-  return pid_ > 0 && wait_exit(0) == -1;
-}
-
-long Door::peak_memory_kb() const {
-  std::istringstream status(read_file("/proc/" + std::to_string(pid_) + "/status"));
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
-
-std::string Door::errors() const {
-  return read_file(dir_ / "door.err");
+void ThreadedCaller::hang_up() {
+  shutdown(fd_, SHUT_RDWR);
 }
 
 Tmux::Tmux(fs::path dir) : dir_(std::move(dir)) {

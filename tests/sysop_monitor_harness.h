@@ -1,8 +1,9 @@
 #pragma once
 // Real processes for the sysop-monitor tests: the door started as a BBS starts a native door (a
 // DOOR.SYS remote session, the caller on a socket pair that is the door's standard input and
-// output, a session of its own and so no controlling terminal, in a directory of its own), and
-// sonavex-monitor run in windows of a private tmux server.
+// output, a session of its own and so no controlling terminal, in a directory of its own) as an
+// e2e::DoorProcess, its caller read by a thread, and sonavex-monitor run in windows of a private
+// tmux server.
 
 #include <sys/types.h>
 
@@ -11,35 +12,23 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "tests/door_process.h"
+
 namespace sonavex {
 
 namespace fs = std::filesystem;
-
-class VtermScreen;
 
 // Polls ready until it holds or timeout_ms have passed; gives whether it held.
 bool poll_until(const std::function<bool()>& ready, int timeout_ms = 20000);
 
 // Occurrences of text in bytes.
 std::size_t count_of(std::string_view bytes, std::string_view text);
-
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // What the door's directory holds before it starts.
 struct DoorSetup {
@@ -49,23 +38,21 @@ struct DoorSetup {
   std::vector<std::string> environment;  // NAME=value, beside PATH and the sanitizer options
 };
 
-// Writes sonx.ctl (a DOOR.SYS door), DOOR.SYS (JOHN SMITH on COM1, ANSI) and the data file.
+// Writes sonx.ctl (a DOOR.SYS door), DOOR.SYS (JOHN SMITH on COM1 at 38400 bit/s, ANSI) and the
+// data file.
 void write_door_files(const fs::path& dir, const DoorSetup& setup);
 
-// The door process and its caller, whose received bytes a thread collects as they come.
-class Door {
+// The caller's end of the door's line, whose received bytes a thread collects as they come.
+class ThreadedCaller {
  public:
-  Door(fs::path dir, DoorSetup setup = {});
-  ~Door();
-  Door(const Door&) = delete;
-  Door& operator=(const Door&) = delete;
+  ThreadedCaller();
+  // Hangs up and ends the thread.
+  ~ThreadedCaller();
+  ThreadedCaller(const ThreadedCaller&) = delete;
+  ThreadedCaller& operator=(const ThreadedCaller&) = delete;
 
-  // Starts the door in its directory (files written by the constructor); false on failure.
-  bool start();
-  pid_t pid() const { return pid_; }
-  const fs::path& dir() const { return dir_; }
-  // The node's socket where no MONITORSOCKET names another.
-  fs::path socket_path() const { return dir_ / "sonavex-node1.sock"; }
+  // Takes over fd (the caller's end of a socket) and starts reading it; once only.
+  void attach(int fd);
 
   // Everything the caller received so far, as bytes.
   std::string received() const;
@@ -88,26 +75,11 @@ class Door {
   // The caller's end of the socket pair closes.
   void hang_up();
 
-  void signal(int number) const;
-  // Waits for the door to end; gives its exit code, 128 + signal when a signal ended it, -1
-  // when it still runs after timeout_ms.
-  int wait_exit(int timeout_ms = 20000);
-  bool running();
-  // The door's peak resident memory in kilobytes (VmHWM), -1 when unreadable.
-  long peak_memory_kb() const;
-  // What the door wrote to standard error.
-  std::string errors() const;
-
  private:
   void read_caller();
   void take(const char* bytes, std::size_t size);
 
-  fs::path dir_;
-  DoorSetup setup_;
-  pid_t pid_ = -1;
-  int caller_fd_ = -1;
-  int status_ = -1;
-  bool ended_ = false;
+  int fd_ = -1;
   mutable std::mutex mutex_;
   std::string received_;
   std::string text_;
@@ -118,6 +90,14 @@ class Door {
   std::size_t prompt_from_ = 0;  // where the search for the next prompt goes on
   std::thread reader_;
 };
+
+// Writes the door's files into dir (write_door_files) and starts the door there as a BBS daemon
+// starts a native door: a clean environment with the setup's settings, the caller on a socket
+// pair as standard input and output, standard error to door.err, no other descriptor of the
+// test's. The caller is attached to the caller's end. False when the line or the process cannot
+// be made.
+bool start_monitored_door(const e2e::DoorDirectory& dir, const DoorSetup& setup,
+                          std::optional<e2e::DoorProcess>& door, ThreadedCaller& caller);
 
 // A private tmux server whose windows run sonavex-monitor (or the door) in a directory.
 class Tmux {

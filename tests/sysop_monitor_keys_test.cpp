@@ -50,11 +50,11 @@ const std::string pasted = std::string(199, '~') + "#";
 TEST_F(SysopMonitorTest, APasteThroughTheMonitorArrivesWhole) {
   ASSERT_NO_FATAL_FAILURE(start_door());
   ASSERT_NO_FATAL_FAILURE(attach("m1"));
-  ASSERT_TRUE(door->wait_received(please_press)) << door->screen();
-  const std::size_t mark = door->received_size();
+  ASSERT_TRUE(caller->wait_received(please_press)) << caller->screen();
+  const std::size_t mark = caller->received_size();
   tmux->type("m1", pasted);
   // The title screen's prompt reads a line: the caller sees it echoed.
-  EXPECT_TRUE(door->wait_received(pasted))
+  EXPECT_TRUE(caller->wait_received(pasted))
       << received_since(mark).size() << " bytes: " << received_since(mark);
   expect_clean_window("m1");
 }
@@ -62,14 +62,14 @@ TEST_F(SysopMonitorTest, APasteThroughTheMonitorArrivesWhole) {
 // The same paste as key frames in one write on the socket.
 TEST_F(SysopMonitorTest, KeyFramesOfAPasteInOneWriteArriveWhole) {
   ASSERT_NO_FATAL_FAILURE(start_door());
-  ASSERT_TRUE(door->wait_received(please_press)) << door->screen();
-  const int fd = connect_to(door->socket_path());
+  ASSERT_TRUE(caller->wait_received(please_press)) << caller->screen();
+  const int fd = connect_to(socket_path());
   ASSERT_GE(fd, 0);
-  const std::size_t mark = door->received_size();
+  const std::size_t mark = caller->received_size();
   const std::string frames = key_frames(pasted);
   ASSERT_EQ(send(fd, frames.data(), frames.size(), MSG_NOSIGNAL),
             static_cast<ssize_t>(frames.size()));
-  EXPECT_TRUE(door->wait_received(pasted))
+  EXPECT_TRUE(caller->wait_received(pasted))
       << received_since(mark).size() << " bytes: " << received_since(mark);
   close(fd);
 }
@@ -79,8 +79,8 @@ TEST_F(SysopMonitorTest, KeyFramesOfAPasteInOneWriteArriveWhole) {
 // frames all the same.
 TEST_F(SysopMonitorTest, AMonitorThatFloodsItsSocketNeverStarvesTheCaller) {
   ASSERT_NO_FATAL_FAILURE(start_door());
-  ASSERT_TRUE(door->wait_received(please_press)) << door->screen();
-  const int fd = connect_to(door->socket_path());
+  ASSERT_TRUE(caller->wait_received(please_press)) << caller->screen();
+  const int fd = connect_to(socket_path());
   ASSERT_GE(fd, 0);
   std::atomic<bool> stop{false};
   std::atomic<long> sent{0};
@@ -97,27 +97,27 @@ TEST_F(SysopMonitorTest, AMonitorThatFloodsItsSocketNeverStarvesTheCaller) {
   ASSERT_TRUE(poll_until([&] { return sent > 1024 * 1024; }, 10000)) << "the door took little";
 
   Clock::time_point start = Clock::now();
-  door->send("\r");
-  const bool menu = door->wait_received(main_menu_prompt, 1, 5000);
+  caller->send("\r");
+  const bool menu = caller->wait_received(main_menu_prompt, 1, 5000);
   const auto menu_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   start = Clock::now();
-  door->send("E");
-  const bool credits = menu && door->wait_received(credits_text, 1, 5000);
+  caller->send("E");
+  const bool credits = menu && caller->wait_received(credits_text, 1, 5000);
   const auto credits_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   const long flooded = sent;
   stop = true;
   flood.join();
   close(fd);
-  EXPECT_TRUE(menu) << "no menu within 5 s of the caller's Enter; " << door->screen();
-  EXPECT_TRUE(credits) << "no credits within 5 s of the caller's E; " << door->screen();
+  EXPECT_TRUE(menu) << "no menu within 5 s of the caller's Enter; " << caller->screen();
+  EXPECT_TRUE(credits) << "no credits within 5 s of the caller's E; " << caller->screen();
   std::printf(
       "caller served under a flood of %ld bytes of key frames: menu in %lld ms, credits in "
       "%lld ms\n",
       flooded, static_cast<long long>(menu_ms.count()), static_cast<long long>(credits_ms.count()));
   // The door goes on for its caller after the flood.
-  door->send("\r");
-  EXPECT_TRUE(door->wait_received(main_menu_prompt, 2)) << door->screen();
+  caller->send("\r");
+  EXPECT_TRUE(caller->wait_received(main_menu_prompt, 2)) << caller->screen();
 }
 
 }  // namespace

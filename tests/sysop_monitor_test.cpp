@@ -33,35 +33,36 @@ using Step = std::function<void(int)>;
 
 // One caller's visit: the title, the credits, the closing screen. at(n) runs at each stop, with
 // the door waiting for the caller.
-void visit(Door& door, const Step& at) {
-  ASSERT_TRUE(door.wait_received(please_press)) << door.screen();
+void visit(e2e::DoorProcess& door, ThreadedCaller& caller, const Step& at) {
+  ASSERT_TRUE(caller.wait_received(please_press)) << caller.screen();
   at(1);
-  door.send("\r");
-  ASSERT_TRUE(door.wait_received(main_menu_prompt)) << door.screen();
+  caller.send("\r");
+  ASSERT_TRUE(caller.wait_received(main_menu_prompt)) << caller.screen();
   at(2);
-  door.send("E");
-  ASSERT_TRUE(door.wait_received(credits_text)) << door.screen();
-  ASSERT_TRUE(door.wait_received(please_press, 2));
+  caller.send("E");
+  ASSERT_TRUE(caller.wait_received(credits_text)) << caller.screen();
+  ASSERT_TRUE(caller.wait_received(please_press, 2));
   at(3);
-  door.send("\r");
-  ASSERT_TRUE(door.wait_received(main_menu_prompt, 2));
+  caller.send("\r");
+  ASSERT_TRUE(caller.wait_received(main_menu_prompt, 2));
   at(4);
-  door.send("Q");
-  ASSERT_TRUE(door.wait_received(please_press, 3));
+  caller.send("Q");
+  ASSERT_TRUE(caller.wait_received(please_press, 3));
   at(5);
-  door.send("\r");
+  caller.send("\r");
   EXPECT_EQ(door.wait_exit(), 0);
 }
 
 TEST_F(SysopMonitorTest, AttachingShowsTheLiveScreenAndChangesNothingForTheCaller) {
   // The same visit without any monitor, for the bytes a caller gets.
-  TempDir alone_dir;
-  Door alone(alone_dir.path());
-  ASSERT_TRUE(alone.start());
-  visit(alone, [](int) {});
+  e2e::DoorDirectory alone_dir{"sonavex-sysmon"};
+  ThreadedCaller alone_caller;
+  std::optional<e2e::DoorProcess> alone;
+  ASSERT_TRUE(start_monitored_door(alone_dir, {}, alone, alone_caller));
+  visit(*alone, alone_caller, [](int) {});
 
   ASSERT_NO_FATAL_FAILURE(start_door());
-  visit(*door, [&](int stop) {
+  visit(*door, *caller, [&](int stop) {
     if (stop == 1) {
       ASSERT_NO_FATAL_FAILURE(attach("m1"));
       EXPECT_TRUE(tmux->wait_screen("m1", please_press));
@@ -87,8 +88,8 @@ TEST_F(SysopMonitorTest, AttachingShowsTheLiveScreenAndChangesNothingForTheCalle
   });
   EXPECT_EQ(tmux->wait_window_exit("m2"), 0);
   EXPECT_TRUE(tmux->wait_screen("m2", "the door has ended"));
-  EXPECT_EQ(door->received(), alone.received());
-  expect_clean_errors(alone);
+  EXPECT_EQ(caller->received(), alone_caller.received());
+  expect_clean_errors(*alone);
   expect_clean_window("m1");
   expect_clean_window("m2");
 }
@@ -99,17 +100,17 @@ TEST_F(SysopMonitorTest, HelpInformationAndTimeKeysWorkFromTheMonitor) {
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   ASSERT_TRUE(tmux->wait_screen("m1", main_menu_prompt));
 
-  std::size_t before = door->text_size();
+  std::size_t before = caller->text_size();
   tmux->keys("m1", {"M-h"});
   ASSERT_TRUE(tmux->wait_screen("m1", "Lintelcore Hot-Key Help Info")) << tmux->screen("m1");
   EXPECT_TRUE(tmux->wait_screen("m1", "ALT-D:  Drop To Dos"));
-  EXPECT_TRUE(door->wait_received("Sysop using system, please stand-by...."));
+  EXPECT_TRUE(caller->wait_received("Sysop using system, please stand-by...."));
   tmux->keys("m1", {"Space"});
   ASSERT_TRUE(tmux->wait_screen_without("m1", "Hot-Key Help")) << tmux->screen("m1");
   EXPECT_TRUE(tmux->wait_screen("m1", main_menu_prompt));
   EXPECT_EQ(text_since(before).find("Hot-Key"), std::string::npos);
 
-  const std::size_t raw_before = door->received_size();
+  const std::size_t raw_before = caller->received_size();
   tmux->keys("m1", {"M-i"});
   ASSERT_TRUE(tmux->wait_screen("m1", "Current System Information")) << tmux->screen("m1");
   EXPECT_TRUE(tmux->wait_screen("m1", "User: JOHN SMITH"));
@@ -137,19 +138,19 @@ TEST_F(SysopMonitorTest, ChatShowsBothSidesOnBothScreens) {
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   for (bool sysop_ends : {true, false}) {
     SCOPED_TRACE(sysop_ends ? "ESC on the monitor" : "ESC from the caller");
-    const std::size_t before = door->received_size();
-    const std::size_t chats = count_of(door->text(), "Chat mode enabled. ESC exits.");
+    const std::size_t before = caller->received_size();
+    const std::size_t chats = count_of(caller->text(), "Chat mode enabled. ESC exits.");
     tmux->keys("m1", {"M-c"});
-    ASSERT_TRUE(door->wait_received("Chat mode enabled. ESC exits.", chats + 1));
+    ASSERT_TRUE(caller->wait_received("Chat mode enabled. ESC exits.", chats + 1));
     const std::string sysop_text = sysop_ends ? "hello from the sysop" : "sysop again";
     const std::string caller_text = sysop_ends ? "hi from the caller" : "caller again";
     tmux->type("m1", sysop_text + " ");
-    ASSERT_TRUE(door->wait_received(sysop_text)) << received_since(before);
-    door->send(caller_text);
-    EXPECT_TRUE(door->wait_received(caller_text));
+    ASSERT_TRUE(caller->wait_received(sysop_text)) << received_since(before);
+    caller->send(caller_text);
+    EXPECT_TRUE(caller->wait_received(caller_text));
     EXPECT_TRUE(tmux->wait_screen("m1", sysop_text + " " + caller_text)) << tmux->screen("m1");
 
-    door->with_screen([&](const VtermScreen& caller) {
+    caller->with_screen([&](const VtermScreen& caller) {
       int column = 0, row = 0;
       ASSERT_TRUE(caller.find(sysop_text + " " + caller_text, &column, &row)) << caller.text();
       EXPECT_EQ(caller.foreground_at(column, row), 9);  // light blue: the sysop typed it
@@ -159,7 +160,7 @@ TEST_F(SysopMonitorTest, ChatShowsBothSidesOnBothScreens) {
     if (sysop_ends) {
       tmux->keys("m1", {"Escape"});
     } else {
-      door->send("\x1b");
+      caller->send("\x1b");
     }
     // Chat puts the normal colour back; the ESC that ends it is not echoed.
     ASSERT_TRUE(poll_until([&] {
@@ -168,19 +169,19 @@ TEST_F(SysopMonitorTest, ChatShowsBothSidesOnBothScreens) {
     })) << received_since(before);
     EXPECT_EQ(received_since(before).find("\x1b\x1b"), std::string::npos) << received_since(before);
     // Out of chat, the menu takes the caller's key again.
-    const std::size_t credits = count_of(door->text(), credits_text);
-    door->send("E");
-    ASSERT_TRUE(door->wait_received(credits_text, credits + 1)) << received_since(before);
+    const std::size_t credits = count_of(caller->text(), credits_text);
+    caller->send("E");
+    ASSERT_TRUE(caller->wait_received(credits_text, credits + 1)) << received_since(before);
     EXPECT_TRUE(tmux->wait_screen("m1", credits_text));
-    const std::size_t menus = count_of(door->text(), main_menu_prompt);
-    door->send("\r");
-    ASSERT_TRUE(door->wait_received(main_menu_prompt, menus + 1));
+    const std::size_t menus = count_of(caller->text(), main_menu_prompt);
+    caller->send("\r");
+    ASSERT_TRUE(caller->wait_received(main_menu_prompt, menus + 1));
   }
 }
 
 TEST_F(SysopMonitorTest, DropToDosOnTheMonitorStartsNoProgram) {
-  const fs::path marker = temp.path() / "interpreter-ran";
-  const fs::path interpreter = temp.path() / "interpreter.sh";
+  const fs::path marker = temp.file("interpreter-ran");
+  const fs::path interpreter = temp.file("interpreter.sh");
   {
     std::FILE* out = std::fopen(interpreter.c_str(), "w");
     ASSERT_NE(out, nullptr);
@@ -194,26 +195,26 @@ TEST_F(SysopMonitorTest, DropToDosOnTheMonitorStartsNoProgram) {
   ASSERT_NO_FATAL_FAILURE(attach("m1"));
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   ASSERT_TRUE(tmux->wait_screen("m1", main_menu_prompt));
-  const std::size_t before = door->text_size();
+  const std::size_t before = caller->text_size();
   tmux->keys("m1", {"M-d"});
   ASSERT_TRUE(tmux->wait_screen("m1", "The shell needs the door's own terminal"))
       << tmux->screen("m1");
   tmux->keys("m1", {"Space"});
   EXPECT_TRUE(tmux->wait_screen_without("m1", "door's own terminal")) << tmux->screen("m1");
   // The door goes on with the caller, who was told nothing.
-  door->send("E");
-  ASSERT_TRUE(door->wait_received(credits_text));
+  caller->send("E");
+  ASSERT_TRUE(caller->wait_received(credits_text));
   EXPECT_EQ(text_since(before).find("Sysop"), std::string::npos) << text_since(before);
   EXPECT_FALSE(anything_at(marker));
   // Without a key the answer goes by itself.
-  door->send("\r");
-  ASSERT_TRUE(door->wait_received(main_menu_prompt, 2));
+  caller->send("\r");
+  ASSERT_TRUE(caller->wait_received(main_menu_prompt, 2));
   tmux->keys("m1", {"M-d"});
   ASSERT_TRUE(tmux->wait_screen("m1", "The shell needs the door's own terminal"));
   EXPECT_TRUE(tmux->wait_screen_without("m1", "door's own terminal", 15000));
-  door->send("Q");
-  ASSERT_TRUE(door->wait_received(please_press, 3));
-  door->send("\r");
+  caller->send("Q");
+  ASSERT_TRUE(caller->wait_received(please_press, 3));
+  caller->send("\r");
   EXPECT_EQ(door->wait_exit(), 0);
   EXPECT_FALSE(anything_at(marker));
 }
@@ -272,8 +273,8 @@ class PipeCaller {
 // terminal, the caller on the door's standard input and output) runs the shell on that terminal,
 // and the caller's line is neither its input nor its output.
 TEST_F(SysopMonitorTest, DropToDosOnTheDoorsOwnTerminalRunsTheShellThere) {
-  const fs::path marker = temp.path() / "typed-to-the-shell";
-  const fs::path interpreter = temp.path() / "interpreter.sh";
+  const fs::path marker = temp.file("typed-to-the-shell");
+  const fs::path interpreter = temp.file("interpreter.sh");
   {
     std::FILE* out = std::fopen(interpreter.c_str(), "w");
     ASSERT_NE(out, nullptr);
@@ -283,20 +284,20 @@ TEST_F(SysopMonitorTest, DropToDosOnTheDoorsOwnTerminalRunsTheShellThere) {
     chmod(interpreter.c_str(), 0755);
   }
   write_door_files(temp.path(), DoorSetup{});
-  PipeCaller caller(temp.path());
+  PipeCaller pipe_caller(temp.path());
   tmux->start_window("door", {"sh", "-c",
                               "COMSPEC=" + interpreter.string() + " exec " + SONAVEX +
                                   " <in.fifo >out.fifo 2>door.err"});
-  ASSERT_TRUE(caller.wait_screen(please_press)) << caller.text();
-  caller.send("\r");
-  ASSERT_TRUE(caller.wait_screen(main_menu_prompt)) << caller.text();
+  ASSERT_TRUE(pipe_caller.wait_screen(please_press)) << pipe_caller.text();
+  pipe_caller.send("\r");
+  ASSERT_TRUE(pipe_caller.wait_screen(main_menu_prompt)) << pipe_caller.text();
   ASSERT_TRUE(tmux->wait_screen("door", status_title)) << tmux->screen("door");
-  EXPECT_FALSE(anything_at(temp.path() / "sonavex-node1.sock"));  // the terminal is the sysop's
+  EXPECT_FALSE(anything_at(socket_path()));  // the terminal is the sysop's
 
   tmux->keys("door", {"M-d"});
-  ASSERT_TRUE(caller.wait_screen("Sysop dropping to Dos, please stand-by...."));
+  ASSERT_TRUE(pipe_caller.wait_screen("Sysop dropping to Dos, please stand-by...."));
   ASSERT_TRUE(tmux->wait_screen("door", "THE SHELL SPEAKS")) << tmux->screen("door");
-  caller.send("hi");  // no menu key: the door takes it after the shell
+  pipe_caller.send("hi");  // no menu key: the door takes it after the shell
   tmux->type("door", "at the terminal");
   tmux->keys("door", {"Enter"});
   ASSERT_TRUE(poll_until([&] { return anything_at(marker); }));
@@ -304,14 +305,14 @@ TEST_F(SysopMonitorTest, DropToDosOnTheDoorsOwnTerminalRunsTheShellThere) {
   std::string line;
   std::getline(typed, line);
   EXPECT_EQ(line, "at the terminal");
-  EXPECT_EQ(caller.received().find("THE SHELL"), std::string::npos);
+  EXPECT_EQ(pipe_caller.received().find("THE SHELL"), std::string::npos);
   // Back in the door, the screen is whole again and the caller goes on.
   EXPECT_TRUE(tmux->wait_screen("door", main_menu_prompt)) << tmux->screen("door");
-  caller.send("Q");
-  ASSERT_TRUE(caller.wait_screen("You're not alone")) << caller.text();
-  caller.send("\r");
+  pipe_caller.send("Q");
+  ASSERT_TRUE(pipe_caller.wait_screen("You're not alone")) << pipe_caller.text();
+  pipe_caller.send("\r");
   EXPECT_EQ(tmux->wait_window_exit("door"), 0);
-  std::ifstream err(temp.path() / "door.err");
+  std::ifstream err(temp.file("door.err"));
   const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
   EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
@@ -328,7 +329,7 @@ TEST_F(SysopMonitorTest, OneMonitorAtATime) {
   // The first goes on as before.
   tmux->keys("m1", {"M-h"});
   EXPECT_TRUE(tmux->wait_screen("m1", "Lintelcore Hot-Key Help Info")) << tmux->screen("m1");
-  EXPECT_TRUE(door->wait_received("Sysop using system, please stand-by...."));
+  EXPECT_TRUE(caller->wait_received("Sysop using system, please stand-by...."));
   tmux->keys("m1", {"Space"});
   EXPECT_TRUE(tmux->wait_screen("m1", main_menu_prompt));
   // Once it has gone, the next one is taken.
@@ -344,13 +345,13 @@ TEST_F(SysopMonitorTest, CallersKeysNeverReachTheSysopKeys) {
   ASSERT_NO_FATAL_FAILURE(start_door());
   ASSERT_NO_FATAL_FAILURE(attach("m1"));
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
-  const std::size_t before = door->text_size();
+  const std::size_t before = caller->text_size();
   // ESC and a letter, NUL and a scan code (35 is H, 23 is I), a key as the monitor's socket
   // frames one, a meta-h byte, an xterm Alt-Home.
   const std::string keys("\x1bh\x1bH\x1bi\x1bI\x00\x23\x00\x17K\x00\x23\xe8\x1b[1;3H", 22);
-  door->send(keys);
-  door->send("E");
-  ASSERT_TRUE(door->wait_received(credits_text)) << door->screen();
+  caller->send(keys);
+  caller->send("E");
+  ASSERT_TRUE(caller->wait_received(credits_text)) << caller->screen();
   EXPECT_TRUE(tmux->wait_screen("m1", credits_text));
   const std::string since = text_since(before);
   EXPECT_EQ(since.find("Sysop"), std::string::npos) << since;

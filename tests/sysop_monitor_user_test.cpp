@@ -128,7 +128,7 @@ TEST_F(SysopMonitorUserTest, AnotherUsersMonitorIsRefused) {
   ASSERT_NO_FATAL_FAILURE(start_door());
   ASSERT_NO_FATAL_FAILURE(to_main_menu());
   struct stat info {};
-  ASSERT_EQ(lstat(door->socket_path().c_str(), &info), 0);
+  ASSERT_EQ(lstat(socket_path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
   EXPECT_EQ(info.st_uid, geteuid());
 
@@ -138,13 +138,13 @@ TEST_F(SysopMonitorUserTest, AnotherUsersMonitorIsRefused) {
   EXPECT_TRUE(tmux->wait_screen("denied", "Permission denied")) << tmux->screen("denied");
 
   // With the mode opened, the door's check of the peer's credentials does.
-  chmod(door->socket_path().c_str(), 0666);
+  chmod(socket_path().c_str(), 0666);
   tmux->start_monitor("refused", "1", user.runner());
   EXPECT_EQ(tmux->wait_window_exit("refused"), 1);
   EXPECT_TRUE(tmux->wait_screen("refused", "Only the door's own user may watch this node."))
       << tmux->screen("refused");
   const std::string refusal = "Only the door's own user may watch this node.";
-  EXPECT_EQ(hostile_client(door->socket_path(), user),
+  EXPECT_EQ(hostile_client(socket_path(), user),
             "T" + std::string(1, static_cast<char>(refusal.size())) + refusal);
 
   // None of it reached the sysop keys, and the node is still free for its sysop.
@@ -152,11 +152,11 @@ TEST_F(SysopMonitorUserTest, AnotherUsersMonitorIsRefused) {
   EXPECT_TRUE(tmux->wait_screen("m1", main_menu_prompt));
   const std::string screen = tmux->screen("m1");
   EXPECT_EQ(screen.find("Hot-Key"), std::string::npos) << screen;
-  EXPECT_EQ(door->text().find("Sysop"), std::string::npos);
-  EXPECT_EQ(door->text().find("Chat mode"), std::string::npos);
-  door->send("Q");
-  ASSERT_TRUE(door->wait_received(please_press, 2));
-  door->send("\r");
+  EXPECT_EQ(caller->text().find("Sysop"), std::string::npos);
+  EXPECT_EQ(caller->text().find("Chat mode"), std::string::npos);
+  caller->send("Q");
+  ASSERT_TRUE(caller->wait_received(please_press, 2));
+  caller->send("\r");
   EXPECT_EQ(door->wait_exit(), 0);
 }
 

@@ -7,7 +7,6 @@
 #include "platform/linux/signals.h"
 #include "platform/linux/sysop_socket.h"
 #include "platform/pc/com_ports.h"
-#include "platform/pc/cp437_utf8.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/events.h"
@@ -52,44 +51,6 @@ class RecordingSpeaker : public Speaker {
 
  private:
   TestMachine& machine_;
-};
-
-// What the door holds when it opens a line: every open leads to the machine's one caller line.
-class LineHandle : public HostLine {
- public:
-  explicit LineHandle(MemoryLine& line) : line_(line) {}
-  ~LineHandle() override { ++line_.closes; }
-  std::size_t receive(std::uint8_t* buffer, std::size_t max) override {
-    std::size_t n = std::min(max, line_.input.size());
-    std::copy_n(line_.input.begin(), n, buffer);
-    line_.input.erase(0, n);
-    return n;
-  }
-  void send(const std::uint8_t* data, std::size_t count) override {
-    if (!line_.carrier) return;
-    if (line_.utf8) {
-      cp437_append_utf8(data, count, line_.sent);
-    } else {
-      line_.sent.append(reinterpret_cast<const char*>(data), count);
-    }
-  }
-  void flush() override {}
-  void set_utf8(bool on) override { line_.utf8 = on; }
-  bool carrier() override { return line_.carrier; }
-  int poll_fd() const override { return -1; }
-  void set_line(std::uint32_t bps, int data_bits, char parity, int stop_bits) override {
-    line_.bps = bps;
-    line_.data_bits = data_bits;
-    line_.parity = parity;
-    line_.stop_bits = stop_bits;
-  }
-  void set_modem_control(bool dtr, bool rts) override {
-    line_.dtr = dtr;
-    line_.rts = rts;
-  }
-
- private:
-  MemoryLine& line_;
 };
 
 }  // namespace
@@ -147,11 +108,7 @@ void TestMachine::reset() {
   speaker_install(&services_->speaker);
   host_line_reset();
   host_line_set_end_check(signals_end_asked);
-  host_line_set_opener([this](const LineTarget& target) -> std::unique_ptr<HostLine> {
-    ++line.opens;
-    line.targets.push_back(target);
-    return std::make_unique<LineHandle>(line);
-  });
+  memory_line_install(line);
   events_reset();
   program_reset();
   // Child programs are real: the shell tests run an interpreter.

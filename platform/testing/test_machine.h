@@ -18,29 +18,12 @@
 #include "platform/pc/host_line.h"
 #include "platform/pc/speaker.h"
 #include "platform/testing/memory_file_system.h"
+#include "platform/testing/memory_line.h"
 
 namespace sonavex {
 
 // Thrown by a wait when the script is used up and the door keeps waiting.
 struct ScriptExhausted {};
-
-// The caller's line of the test machine.
-class MemoryLine {
- public:
-  std::string input;  // arrived, not yet taken by the door
-  std::string sent;   // everything the door sent, in order (as UTF-8 while utf8 is on)
-  bool carrier = true;
-  bool utf8 = false;  // the door's text goes out as UTF-8, as a Linux line sends it
-  int opens = 0;  // times the door opened the line
-  int closes = 0;
-  std::vector<LineTarget> targets;  // what each open asked for
-  std::uint32_t bps = 0;
-  int data_bits = 0;
-  char parity = 0;
-  int stop_bits = 0;
-  bool dtr = false;
-  bool rts = false;
-};
 
 struct SpeakerEvent {
   std::int64_t at_ms = 0;
@@ -84,7 +67,7 @@ class TestMachine {
   void set_idle_limit(std::int64_t ms) { idle_limit_ms_ = ms; }
 
   MemoryFileSystem files;
-  MemoryLine line;
+  MemoryLine line;  // the caller's line: every line the door opens leads to it
   std::vector<SpeakerEvent> speaker;
 
   // Everything the caller was sent so far, what the serial drivers hold handed to the line first

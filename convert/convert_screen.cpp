@@ -5,7 +5,7 @@
 #include "console/console_utils.h"
 #include "convert/convert.h"
 #include "platform/linux/local_line.h"
-#include "platform/linux/signals.h"
+#include "platform/pc/signals.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
 

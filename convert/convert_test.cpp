@@ -9,7 +9,6 @@
 #include "app/review_record.h"
 #include "platform/linux/event_log.h"
 #include "platform/pc/keyboard.h"
-#include "platform/linux/signals.h"
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {
@@ -218,7 +217,7 @@ TEST_F(ConvertTest, KeyboardNameKeepsAtMost255Characters) {
 }
 
 TEST_F(ConvertTest, TerminationSignalEndsTheWaitForAName) {
-  machine.at(0, [] { signals_raise_terminate(); });
+  machine.at(0, [&] { machine.signals.raise_terminate(); });
   machine.files.put("OLD.DAT", group("a"));
   EXPECT_EQ(machine.run([] { convert_program(NameSource::keyboard); }), 0);
   EXPECT_FALSE(machine.files.has("sonavex.dat"));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/linux/monitor.h"
-#include "platform/linux/signals.h"
+#include "platform/pc/signals.h"
 #include "platform/linux/sysop_socket.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/events.h"

@@ -8,7 +8,7 @@
 #include "platform/linux/line_target.h"
 #include "platform/linux/local_line.h"
 #include "platform/linux/monitor.h"
-#include "platform/linux/signals.h"
+#include "platform/pc/signals.h"
 #include "platform/linux/sysop_socket.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/com_ports.h"

@@ -10,7 +10,6 @@
 #include "platform/linux/event_log.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/program.h"
-#include "platform/linux/signals.h"
 #include "platform/pc/video.h"
 #include "session/door_input.h"
 #include "session/door_log.h"
@@ -97,12 +96,12 @@ TEST_F(DoorStartTest, EndLineNamesTheReason) {
        }},
       {"end: hang-up (SIGHUP); 0 minutes used; exit code 0",
        [] {
-         signals_raise_hangup();
+         test_machine().signals.raise_hangup();
          door_check_carrier();
        }},
       {"end: signal; 0 minutes used; exit code 0",
        [] {
-         signals_raise_terminate();
+         test_machine().signals.raise_terminate();
          door_check_carrier();
        }},
       {"end: idle limit; 0 minutes used; exit code 0",

@@ -1,7 +1,7 @@
 #include "session/door_time.h"
 
 #include "console/console_utils.h"
-#include "platform/linux/signals.h"
+#include "platform/pc/signals.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
 #include "serial/serial_port.h"

@@ -9,7 +9,7 @@
 #include "platform/linux/monitor.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
-#include "platform/linux/signals.h"
+#include "platform/pc/signals.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"

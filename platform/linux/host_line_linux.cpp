@@ -20,7 +20,7 @@
 
 #include "platform/linux/host_line_linux.h"
 #include "platform/linux/host_line_linux_tty.h"
-#include "platform/linux/signals.h"
+#include "platform/pc/signals.h"
 #include "platform/linux/telnet.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/cp437_utf8.h"

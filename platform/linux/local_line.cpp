@@ -1,6 +1,6 @@
 #include "platform/linux/local_line.h"
 
-#include "platform/linux/signals.h"
+#include "platform/pc/signals.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"

@@ -5,7 +5,7 @@
 #include "platform/linux/file_system_linux.h"
 #include "platform/linux/host_line_linux.h"
 #include "platform/linux/program_linux.h"
-#include "platform/linux/signals.h"
+#include "platform/linux/signals_linux.h"
 
 namespace sonavex {
 
@@ -13,6 +13,7 @@ void platform_linux_install() {
   file_system_install(&file_system_linux());
   clock_install(&clock_linux());
   program_install_host(&program_linux_host());
+  signals_install(&signals_linux());
   host_line_set_opener(host_line_linux_open);
   program_set_logger(event_log_write);
   host_line_set_end_check(signals_end_asked);

@@ -4,7 +4,6 @@
 
 #include "platform/linux/event_log.h"
 #include "platform/linux/program_linux.h"
-#include "platform/linux/signals.h"
 #include "platform/linux/sysop_socket.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/cp437_utf8.h"
@@ -14,6 +13,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/line_bridge.h"
 #include "platform/pc/program.h"
+#include "platform/pc/signals.h"
 #include "platform/pc/video.h"
 
 namespace sonavex {
@@ -122,6 +122,7 @@ TestMachine::~TestMachine() {
   speaker_install(nullptr);
   host_line_reset();
   program_install_host(nullptr);
+  signals_install(nullptr);
   events_reset();
   if (current == this) current = nullptr;
 }
@@ -158,7 +159,8 @@ void TestMachine::reset() {
   program_reset();
   // Child programs are real: the shell tests run an interpreter.
   program_install_host(&program_linux_host());
-  signals_reset();
+  signals = MemorySignals{};
+  signals_install(&signals);
   video_reset(VideoHardware::vga_color);
   crt_reset();
   keyboard_reset();

@@ -18,6 +18,7 @@
 #include "platform/pc/host_line.h"
 #include "platform/pc/speaker.h"
 #include "platform/testing/memory_file_system.h"
+#include "platform/testing/memory_signals.h"
 
 namespace sonavex {
 
@@ -86,6 +87,7 @@ class TestMachine {
   MemoryFileSystem files;
   MemoryLine line;
   std::vector<SpeakerEvent> speaker;
+  MemorySignals signals;
 
   // The caller's bytes since the last call (or the start).
   std::string take_sent();

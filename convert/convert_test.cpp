@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/review_record.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/keyboard.h"
 #include "platform/testing/test_machine.h"
 
@@ -201,7 +201,7 @@ TEST_F(ConvertTest, EachConversionIsOneLogLine) {
   ASSERT_EQ(convert(group("a") + group("b")), 0);
   ASSERT_EQ(convert(group("c")), 0);
   ASSERT_EQ(convert(""), 0);
-  EXPECT_EQ(event_log_memory(),
+  EXPECT_EQ(machine.log.lines(),
             (std::vector<std::string>{"Converted old.dat: 2 reviews appended to sonavex.dat",
                                       "Converted old.dat: 1 review appended to sonavex.dat",
                                       "Converted old.dat: 0 reviews appended to sonavex.dat"}));

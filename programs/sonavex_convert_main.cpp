@@ -2,7 +2,7 @@
 
 #include "app/review_record.h"
 #include "convert/convert.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/linux/monitor.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"

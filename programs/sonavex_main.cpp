@@ -2,7 +2,7 @@
 
 #include "app/door_program.h"
 #include "app/review_record.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/linux/host_line_linux.h"
 #include "platform/linux/monitor.h"
 #include "platform/linux/platform_linux.h"

@@ -4,7 +4,7 @@
 
 #include "console/console_utils.h"
 #include "platform/pc/dos_file.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/linux/line_target.h"
 #include "platform/pc/program.h"
 #include "session/door_start.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/linux/line_target.h"
 #include "platform/linux/local_line.h"
 #include "platform/linux/monitor.h"

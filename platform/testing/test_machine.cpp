@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/linux/event_log.h"
 #include "platform/linux/program_linux.h"
 #include "platform/linux/sysop_socket.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/cp437_utf8.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/dos_file.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/line_bridge.h"
@@ -123,6 +123,7 @@ TestMachine::~TestMachine() {
   host_line_reset();
   program_install_host(nullptr);
   signals_install(nullptr);
+  event_log_install(nullptr);
   events_reset();
   if (current == this) current = nullptr;
 }
@@ -167,8 +168,8 @@ void TestMachine::reset() {
   keyboard_set_attached(true);
   sysop_socket_close();
   sysop_socket_allow(false);
-  event_log_reset();
-  event_log_keep_in_memory(true);
+  log = MemoryEventLog{};
+  event_log_install(&log);
   program_set_logger(event_log_write);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/speaker.h"
+#include "platform/testing/memory_event_log.h"
 #include "platform/testing/memory_file_system.h"
 #include "platform/testing/memory_signals.h"
 
@@ -88,6 +89,7 @@ class TestMachine {
   MemoryLine line;
   std::vector<SpeakerEvent> speaker;
   MemorySignals signals;
+  MemoryEventLog log;
 
   // The caller's bytes since the last call (or the start).
   std::string take_sent();

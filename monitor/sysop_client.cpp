@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/monitor.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/signals.h"
 #include "platform/linux/sysop_socket.h"
 #include "platform/pc/cp437.h"
@@ -150,15 +150,15 @@ int sysop_client_run(const std::string& path) {
     sysop_socket_disconnect(door.fd);
     return 1;
   }
-  if (!monitor_open()) {
+  if (!sysop_terminal_open()) {
     std::fprintf(stderr, "sonavex-monitor: needs a terminal\n");
     return 1;
   }
-  monitor_activate();
-  if (!monitor_active()) {
+  sysop_terminal_activate();
+  if (!sysop_terminal_active()) {
     std::fprintf(stderr, "sonavex-monitor: cannot use this terminal (TERM=%s)\n",
                  cp437_printable(getenv("TERM") != nullptr ? getenv("TERM") : "").c_str());
-    monitor_close();
+    sysop_terminal_close();
     return 1;
   }
   bool detach = false;
@@ -166,7 +166,7 @@ int sysop_client_run(const std::string& path) {
     events_wait(1000);
     forward_keys(door, &detach);
   }
-  monitor_close();
+  sysop_terminal_close();
   events_remove(&door);
   sysop_socket_disconnect(door.fd);
   if (!door.refusal.empty()) {

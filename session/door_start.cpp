@@ -7,7 +7,7 @@
 #include "platform/pc/event_log.h"
 #include "platform/linux/line_target.h"
 #include "platform/linux/local_line.h"
-#include "platform/linux/monitor.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/signals.h"
 #include "platform/linux/sysop_socket.h"
 #include "platform/pc/clock.h"
@@ -68,21 +68,21 @@ void clear_whole_screen() {
 // I/O is a terminal: that terminal may be the BBS's own console, which is not taken.
 // Gives why the door has no terminal of the sysop's, when it has none.
 std::string choose_sysop_terminal() {
-  if (!monitor_has_terminal()) return "the door has no terminal";
-  if (monitor_active()) return {};
+  if (!sysop_terminal_present()) return "the door has no terminal";
+  if (sysop_terminal_active()) return {};
   const LineTarget target = door_caller_line_target();
-  if (!door_info.is_local && line_target_is_device(target, monitor_terminal_device())) {
-    monitor_refuse();
+  if (!door_info.is_local && line_target_is_device(target, sysop_terminal_device())) {
+    sysop_terminal_refuse();
     return "the terminal is the caller's line";
   } else if (!door_info.is_local && target.kind != LineTarget::Kind::device &&
-             monitor_terminal_is_stdio()) {
-    monitor_refuse();
+             sysop_terminal_is_stdio()) {
+    sysop_terminal_refuse();
     return "standard I/O is a terminal, which may be the BBS's own console, and the caller is "
            "on " +
            std::string(target.kind == LineTarget::Kind::stdio ? "standard I/O" : "a descriptor");
   }
-  monitor_activate();
-  return monitor_active() ? std::string() : "the terminal's type cannot be drawn on";
+  sysop_terminal_activate();
+  return sysop_terminal_active() ? std::string() : "the terminal's type cannot be drawn on";
 }
 
 // Whether the terminal may show what setup says before the caller's line is known: never when
@@ -94,7 +94,7 @@ std::string choose_sysop_terminal() {
 // BBS's own console.)
 bool terminal_free_during_setup(bool configuration_read) {
   if (configuration_read && bbs_type_is_local(door_info.bbs_type)) return true;
-  if (monitor_terminal_is_stdio()) return false;
+  if (sysop_terminal_is_stdio()) return false;
   for (int port = 1; port <= com_port_count; ++port) {
     const auto index = static_cast<std::size_t>(port);
     LineTarget target;
@@ -103,7 +103,7 @@ bool terminal_free_during_setup(bool configuration_read) {
     } else if (!door_info.use_fossil) {
       target = com_uart_target(port);
     }
-    if (line_target_is_device(target, monitor_terminal_device())) return false;
+    if (line_target_is_device(target, sysop_terminal_device())) return false;
   }
   return true;
 }
@@ -112,8 +112,8 @@ bool terminal_free_during_setup(bool configuration_read) {
 // shows them (and the rest of start-up) while their pauses last. Called by every setup message
 // before its pause, and once the configuration is read.
 void show_setup_screen(bool configuration_read) {
-  if (monitor_active() || !monitor_has_terminal()) return;
-  if (terminal_free_during_setup(configuration_read)) monitor_activate();
+  if (sysop_terminal_active() || !sysop_terminal_present()) return;
+  if (terminal_free_during_setup(configuration_read)) sysop_terminal_activate();
 }
 
 // A log that cannot be written is said once, for standard error. Said during setup, it is one of
@@ -127,7 +127,7 @@ void complain_about_log_during_setup(const std::string& message) {
   crt_write_line(message);
   program_note_for_stderr(message);
   show_setup_screen(true);
-  if (monitor_active()) clock_delay(2000);
+  if (sysop_terminal_active()) clock_delay(2000);
 }
 
 // A local session is the person at the door's terminal: with no screen and keyboard there,
@@ -137,7 +137,7 @@ void complain_about_log_during_setup(const std::string& message) {
 void require_local_terminal() {
   if (keyboard_attached()) return;
   const std::string why =
-      monitor_has_terminal() ? "the terminal's type cannot be drawn on" : "the door has none";
+      sysop_terminal_present() ? "the terminal's type cannot be drawn on" : "the door has none";
   door_log_end_reason(DoorEndReason::setup_error, "a local session without a terminal");
   report_fatal_setup_error("A local session needs a terminal, and " + why + " (BBS type " +
                            std::string(bbs_type_name(door_info.bbs_type)) + ")");
@@ -147,8 +147,8 @@ void require_local_terminal() {
 // owner-only socket, so a sysop can still watch and take part. Where the screen is goes to the
 // log and, as one line, to standard error (when that is not the caller's line).
 void offer_sysop_socket(const std::string& no_terminal_why) {
-  if (monitor_active()) {
-    door_log_write("Sysop's screen: terminal " + monitor_terminal_name());
+  if (sysop_terminal_active()) {
+    door_log_write("Sysop's screen: terminal " + sysop_terminal_name());
     return;
   }
   const int node = door_info_node();
@@ -205,7 +205,7 @@ void allow_stderr_notes() {
 void allow_stderr_notes_unknown_line() {
   const bool callers_line = line_target_shares_file(door_caller_line_target(), 2) ||
                             line_target_shares_file(LineTarget{}, 2);
-  program_set_stderr_allowed((bbs_type_is_local(door_info.bbs_type) && monitor_has_terminal()) ||
+  program_set_stderr_allowed((bbs_type_is_local(door_info.bbs_type) && sysop_terminal_present()) ||
                              !callers_line);
 }
 
@@ -266,7 +266,7 @@ void door_watch_sysop_terminal() {
     signals_clear_hangup();
     state.terminal_hangup_expected = false;
   }
-  if (!monitor_terminal_gone()) return;
+  if (!sysop_terminal_gone()) return;
   if (door_info.is_local) {
     // The person at a local session was at that terminal: nobody is left to serve.
     crt_write_line();
@@ -277,7 +277,7 @@ void door_watch_sysop_terminal() {
   }
   // The caller is still there: the screen moves to the node's socket. The terminal's SIGHUP
   // (sent after its hang-up) is not the caller's.
-  monitor_refuse();
+  sysop_terminal_refuse();
   door_log_write("the sysop's terminal is gone: the session goes on for the caller");
   offer_sysop_socket("the sysop's terminal is gone");
   if (signals_hangup_seen()) {
@@ -338,7 +338,7 @@ void door_start(std::string_view config_file_name) {
   door_set_normal_colors(7, 0);
   if (program_param(1) == "?" || program_param(1) == "/?") {
     // Whoever starts the door with "?" is at this terminal.
-    if (!monitor_active() && monitor_has_terminal()) monitor_activate();
+    if (!sysop_terminal_active() && sysop_terminal_present()) sysop_terminal_activate();
     door_show_hotkey_help();
     door_log_end_reason(DoorEndReason::help);
     program_end(0);

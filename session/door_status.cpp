@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/linux/monitor.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
@@ -115,7 +115,7 @@ void explain_no_shell() {
 }
 
 void drop_to_dos() {
-  if (!monitor_active()) {
+  if (!sysop_terminal_active()) {
     explain_no_shell();
     return;
   }

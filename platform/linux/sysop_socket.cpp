@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/linux/monitor.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
@@ -171,7 +171,7 @@ void Monitor::let_go() {
   close(fd);
   fd = -1;
   pending.clear();
-  keyboard_set_attached(monitor_active());
+  keyboard_set_attached(sysop_terminal_active());
 }
 
 }  // namespace

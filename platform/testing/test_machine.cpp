@@ -14,6 +14,7 @@
 #include "platform/pc/line_bridge.h"
 #include "platform/pc/program.h"
 #include "platform/pc/signals.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 
 namespace sonavex {
@@ -124,6 +125,7 @@ TestMachine::~TestMachine() {
   program_install_host(nullptr);
   signals_install(nullptr);
   event_log_install(nullptr);
+  sysop_terminal_install(nullptr);
   events_reset();
   if (current == this) current = nullptr;
 }
@@ -170,6 +172,8 @@ void TestMachine::reset() {
   sysop_socket_allow(false);
   log = MemoryEventLog{};
   event_log_install(&log);
+  terminal = MemorySysopTerminal{};
+  sysop_terminal_install(&terminal);
   program_set_logger(event_log_write);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/pc/sysop_terminal.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
+#include "platform/linux/sysop_socket_linux.h"
 #include "platform/linux/sysop_terminal_linux.h"
 #include "platform/linux/speaker_linux.h"
 #include "platform/pc/program.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   }
   sonavex::platform_linux_install();
   sonavex::sysop_terminal_install(&sonavex::sysop_terminal_linux());
+  sonavex::sysop_socket_install(&sonavex::sysop_socket_linux());
   // Before the door opens anything of its own: a drop file's handle must be one the BBS passed.
   sonavex::host_line_note_inherited();
   return sonavex::program_main(argc, argv, door_body);

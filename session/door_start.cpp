@@ -9,7 +9,7 @@
 #include "platform/linux/local_line.h"
 #include "platform/pc/sysop_terminal.h"
 #include "platform/pc/signals.h"
-#include "platform/linux/sysop_socket.h"
+#include "platform/pc/sysop_socket.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"

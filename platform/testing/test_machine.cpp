@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/linux/program_linux.h"
-#include "platform/linux/sysop_socket.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/cp437_utf8.h"
 #include "platform/pc/crt.h"
@@ -14,6 +13,7 @@
 #include "platform/pc/line_bridge.h"
 #include "platform/pc/program.h"
 #include "platform/pc/signals.h"
+#include "platform/pc/sysop_socket.h"
 #include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 
@@ -126,6 +126,7 @@ TestMachine::~TestMachine() {
   signals_install(nullptr);
   event_log_install(nullptr);
   sysop_terminal_install(nullptr);
+  sysop_socket_install(nullptr);
   events_reset();
   if (current == this) current = nullptr;
 }
@@ -168,8 +169,8 @@ void TestMachine::reset() {
   crt_reset();
   keyboard_reset();
   keyboard_set_attached(true);
-  sysop_socket_close();
-  sysop_socket_allow(false);
+  sysop_socket = MemorySysopSocket{};
+  sysop_socket_install(&sysop_socket);
   log = MemoryEventLog{};
   event_log_install(&log);
   terminal = MemorySysopTerminal{};

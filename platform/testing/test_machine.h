@@ -1,7 +1,7 @@
 #pragma once
 // The test machine: the PC model with files in memory, a manual clock (waits and delays advance
-// it at once), a scripted keyboard and caller line, a recording speaker, signals, a log and a
-// sysop's terminal in memory (no terminal unless a test gives one), and real child programs.
+// it at once), a scripted keyboard and caller line, a recording speaker, signals, a log, a
+// sysop's terminal and the node's socket in memory (no terminal unless a test gives one), and real child programs.
 //
 // Script: each step is released when the door waits for input with nothing left unread, after
 // its delay has passed on the manual clock. A step that is a text arrives all at once.
@@ -20,6 +20,7 @@
 #include "platform/testing/memory_event_log.h"
 #include "platform/testing/memory_file_system.h"
 #include "platform/testing/memory_signals.h"
+#include "platform/testing/memory_sysop_socket.h"
 #include "platform/testing/memory_sysop_terminal.h"
 
 namespace sonavex {
@@ -92,6 +93,7 @@ class TestMachine {
   MemorySignals signals;
   MemoryEventLog log;
   MemorySysopTerminal terminal;  // none: the door has no terminal of the sysop's
+  MemorySysopSocket sysop_socket;
 
   // The caller's bytes since the last call (or the start).
   std::string take_sent();

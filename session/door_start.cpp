@@ -6,7 +6,7 @@
 #include "console/console_utils.h"
 #include "platform/pc/event_log.h"
 #include "platform/linux/line_target.h"
-#include "platform/linux/local_line.h"
+#include "console/local_line.h"
 #include "platform/pc/sysop_terminal.h"
 #include "platform/pc/signals.h"
 #include "platform/pc/sysop_socket.h"

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "platform/pc/clock.h"
+#include "platform/pc/com_ports.h"
 #include "platform/pc/events.h"
 #include "serial/serial_port.h"
 #include "session/caller_keys.h"
 #include "session/door_input.h"
+#include "session/door_line.h"
 #include "session/door_log.h"
 #include "session/door_output.h"
-#include "session/door_start.h"
 #include "session/door_time.h"
 #include "setup/door_info.h"
 #include "setup/system_info.h"
@@ -123,7 +124,7 @@ bool door_charset_line_converted(const LineTarget& line) {
   // door runs straight on the caller's connection (inetd, sshd).
   if (line.kind == LineTarget::Kind::stdio) {
     const int port = door_info.com_port;
-    const bool named = !door_info.drop_line_given && port >= 1 && port <= 4 &&
+    const bool named = !door_info.drop_line_given && port >= 1 && port <= com_port_count &&
                        door_info.com_device_given[static_cast<std::size_t>(port)];
     return !named;
   }

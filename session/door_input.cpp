@@ -11,7 +11,6 @@
 #include "serial/serial_port.h"
 #include "session/caller_keys.h"
 #include "session/door_output.h"
-#include "session/door_status.h"
 #include "session/door_time.h"
 #include "setup/door_info.h"
 
@@ -59,6 +58,8 @@ struct InputState {
 };
 
 InputState state;
+void (*status_hook)() = nullptr;
+void (*hotkey_hook)(std::uint8_t& key) = nullptr;
 
 enum class ReportMatch { partial, whole, none };
 
@@ -142,7 +143,7 @@ std::uint8_t take_local_key() {
     key = keyboard_read_char();  // the scan code of an extended key
     // The sysop's time in a hot key (help, chat, shell) is not the caller's idle time.
     door_idle_suspend();
-    door_dispatch_hotkey(key);
+    if (hotkey_hook != nullptr) hotkey_hook(key);
     door_idle_resume();
     if (key == scan_up) {
       door_adjust_time(2);
@@ -196,6 +197,12 @@ std::uint8_t read_control_sequence() {
 void door_input_reset() {
   state = InputState{};
 }
+void door_input_set_status_hook(void (*draw_status)()) {
+  status_hook = draw_status;
+}
+void door_input_set_hotkey_hook(void (*dispatch)(std::uint8_t& key)) {
+  hotkey_hook = dispatch;
+}
 void door_input_set_character_wait(int ms) {
   caller_keys_set_wait(state.caller_keys, ms);
 }
@@ -236,8 +243,8 @@ std::uint8_t door_wait_key() {
     const std::int64_t now = clock_monotonic_ms();
     if (first_pass || now - last_status >= status_interval_ms) {
       // With the status line off nothing is drawn, but the time limit still holds.
-      if (door_info.status_line_on) {
-        door_update_status();
+      if (door_info.status_line_on && status_hook != nullptr) {
+        status_hook();
       } else {
         door_check_time();
       }

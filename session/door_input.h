@@ -41,6 +41,13 @@ void door_read_field(std::string& text, int max_length, bool highlighted);
 // Takes the next ";"-separated answer typed ahead; empty when there is none.
 void door_take_stacked_answer(std::string& text);
 
+// What the key wait runs above the session's input (start-up installs them): the status line,
+// drawn on the first pass and every second while status_line_on (without it, or with none,
+// the time limit alone is checked); the sysop's hot keys, offered every local extended key
+// (consumed as 0). nullptr: none.
+void door_input_set_status_hook(void (*draw_status)());
+void door_input_set_hotkey_hook(void (*dispatch)(std::uint8_t& key));
+
 // Input state.
 void door_input_reset();
 // How long the next byte of a UTF-8 character from the caller may take (caller_keys.h).

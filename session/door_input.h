@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "session/caller_keys.h"
+
 namespace sonavex {
 
 // Key codes of the session besides printable characters.
-constexpr std::uint8_t key_right = 4;  // caller's ESC [C, or Ctrl-D
-constexpr std::uint8_t key_up = 5;     // ESC [A, or Ctrl-E
+constexpr std::uint8_t key_right = caller_key_right;  // caller's ESC [C, or Ctrl-D
+constexpr std::uint8_t key_up = caller_key_up;        // ESC [A, or Ctrl-E
 constexpr std::uint8_t key_backspace = 8;
 constexpr std::uint8_t key_enter = 13;
-constexpr std::uint8_t key_left = 19;  // ESC [D, or Ctrl-S
-constexpr std::uint8_t key_down = 24;  // ESC [B, or Ctrl-X
+constexpr std::uint8_t key_left = caller_key_left;  // ESC [D, or Ctrl-S
+constexpr std::uint8_t key_down = caller_key_down;  // ESC [B, or Ctrl-X
 constexpr std::uint8_t key_escape = 27;
 // DEL: the Backspace key of xterm, PuTTY, the GNOME and KDE terminals and most telnet clients;
 // the line editors and chat take it as backspace.

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/sysop_terminal.h"
-#include "platform/pc/signals.h"
 #include "platform/linux/sysop_connection.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/signals.h"
 #include "platform/pc/sysop_frames.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 
 namespace sonavex {

@@ -2,13 +2,13 @@
 
 #include "app/review_record.h"
 #include "convert/convert.h"
-#include "platform/pc/event_log.h"
-#include "platform/pc/sysop_terminal.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
 #include "platform/linux/sysop_terminal_linux.h"
 #include "platform/pc/crt.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 #include "programs/program_info.h"
 #include "setup/config_file.h"
@@ -44,7 +44,7 @@ int convert_body() {
     sonavex::sysop_terminal_activate();
   }
   sonavex::convert_program(sonavex::sysop_terminal_active() ? sonavex::NameSource::keyboard
-                                                     : sonavex::NameSource::standard_input);
+                                                            : sonavex::NameSource::standard_input);
 }
 
 }  // namespace

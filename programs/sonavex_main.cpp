@@ -2,15 +2,15 @@
 
 #include "app/door_program.h"
 #include "app/review_record.h"
-#include "platform/pc/event_log.h"
 #include "platform/linux/host_line_linux.h"
-#include "platform/pc/sysop_terminal.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
+#include "platform/linux/speaker_linux.h"
 #include "platform/linux/sysop_socket_linux.h"
 #include "platform/linux/sysop_terminal_linux.h"
-#include "platform/linux/speaker_linux.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 #include "programs/program_info.h"
 

@@ -12,8 +12,8 @@
 // breaks off (a byte that cannot continue it, or the wait running out), including the overlong
 // forms (C0h, C1h, E0h 80h-9Fh, F0h 80h-8Fh), the surrogates (EDh A0h-BFh) and what lies past
 // U+10FFFF (F4h 90h-BFh, F5h-FFh). Bytes below 80h are keys as they come; escape sequences and
-// cursor reports are read from those keys by the sequence decoder. Nothing is ever dropped: a byte fed is
-// part of exactly one key.
+// cursor reports are read from those keys by the sequence decoder. Nothing is ever dropped: a byte
+// fed is part of exactly one key.
 //
 // The session's keys, the caller's and the sysop's merged, then pass the sequence decoder
 // (CallerSequences below): the ANSI cursor keys become single codes and a terminal's

@@ -130,9 +130,8 @@ TEST_F(LogonTest, SignalWhileWaitingEndsTheDoor) {
     machine.reset();
     reset_setup();
     machine.keys("jan");
-    machine.at(5000, [&] {
-      hangup ? machine.signals.raise_hangup() : machine.signals.raise_terminate();
-    });
+    machine.at(
+        5000, [&] { hangup ? machine.signals.raise_hangup() : machine.signals.raise_terminate(); });
     EXPECT_EQ(read_as(bbs_local), 0);
     EXPECT_EQ(machine.local_row(7), ">jan");
     EXPECT_TRUE(door_info.user_first_name.empty());

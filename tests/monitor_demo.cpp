@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "platform/pc/sysop_terminal.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
 #include "platform/linux/sysop_terminal_linux.h"
-#include "platform/pc/signals.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program.h"
+#include "platform/pc/signals.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 
 namespace sonavex {

@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/program.h"
+#include "platform/pc/sysop_terminal.h"
 
 namespace sonavex {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The test machine: the PC model with files in memory, a manual clock (waits and delays advance
 // it at once), a scripted keyboard and caller line, a recording speaker, signals, a log, a
-// sysop's terminal and the node's socket in memory (no terminal unless a test gives one), and real child programs.
+// sysop's terminal and the node's socket in memory (no terminal unless a test gives one), and real
+// child programs.
 //
 // Script: each step is released when the door waits for input with nothing left unread, after
 // its delay has passed on the manual clock. A step that is a text arrives all at once.

@@ -10,21 +10,6 @@
 
 namespace sonavex {
 
-CommandMenu initial_main_command_menu() {
-  CommandMenu menu;
-  menu.title = "SonaVex : The Musical DataBase";
-  menu.prompt = "Please Type a command letter";
-  menu.frame_color = 2;
-  menu.spare_color = 10;
-  menu.hotkey_color = 14;
-  menu.item_color = 15;
-  menu.highlight_color = 12;
-  menu.bracket_color = 7;
-  return menu;
-}
-
-CommandMenu main_command_menu = initial_main_command_menu();
-
 namespace {
 
 struct MenuGeometry {

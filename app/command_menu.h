@@ -30,11 +30,6 @@ struct CommandMenu {
   bool operator==(const CommandMenu&) const = default;
 };
 
-// The program's one menu.
-extern CommandMenu main_command_menu;
-// main_command_menu as the program starts.
-CommandMenu initial_main_command_menu();
-
 // Draws the menu, lets the user choose, gives the chosen item's hotkey. Needs at least one item.
 char run_command_menu(CommandMenu menu);
 // Moves the cursor one column right on both screens without writing over anything.

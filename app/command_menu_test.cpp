@@ -2,6 +2,7 @@
 
 #include "app/command_menu.h"
 
+#include "app/main_menu.h"
 #include "console/console_utils.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 class CommandMenuTest : public SessionTest {
  protected:
   CommandMenu six_items() {
-    CommandMenu menu = initial_main_command_menu();
+    CommandMenu menu = main_command_menu();
     const char* texts[] = {"Display Entire List",   "List Reviewed Albums", "Search For Album",
                            "Enter an Album Review", "Credits for Sonavex",  "Quit to BBS"};
     const char* keys[] = {"A", "B", "C", "D", "E", "Q"};

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/command_menu.h"
 #include "app/screen_helpers.h"
 #include "session/door_status.h"
 #include "session/testing/session_fixture.h"
@@ -15,7 +14,6 @@ namespace {
 class DoorProgramTest : public SessionTest {};
 
 TEST_F(DoorProgramTest, LocalSessionReachesTheMenuAndQuitsWithCodeZero) {
-  main_command_menu = initial_main_command_menu();
   machine.files.put("sonx.ctl", "BBSTYPE SYSOP\r\n");
   machine.keys("\r");  // the title screen
   machine.keys("q");
@@ -31,7 +29,6 @@ TEST_F(DoorProgramTest, LocalSessionReachesTheMenuAndQuitsWithCodeZero) {
 }
 
 TEST_F(DoorProgramTest, AKeyThatIsNoHotkeyDoesNothing) {
-  main_command_menu = initial_main_command_menu();
   machine.files.put("sonx.ctl", "BBSTYPE SYSOP\r\n");
   machine.keys("\r");
   machine.keys("z");

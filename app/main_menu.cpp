@@ -36,21 +36,35 @@ void add_item(CommandMenu& menu, ActionTable& actions, char hotkey, const MainMe
   actions[static_cast<unsigned char>(hotkey)] = row.action;
 }
 
+// The menu, and the action of each of its hotkeys in actions.
+CommandMenu build_main_menu(ActionTable& actions) {
+  CommandMenu menu;
+  menu.title = "SonaVex : The Musical DataBase";
+  menu.prompt = "Please Type a command letter";
+  menu.frame_color = 2;
+  menu.spare_color = 10;
+  menu.hotkey_color = 14;
+  menu.item_color = 15;
+  menu.highlight_color = 12;
+  menu.bracket_color = 7;
+  for (int i = 0; i < 5; ++i)
+    add_item(menu, actions, HOTKEY_LETTERS[menu.item_count], main_menu_rows[i]);
+  add_item(menu, actions, 'Q', main_menu_rows[5]);
+  return menu;
+}
+
 }  // namespace
+
+CommandMenu main_command_menu() {
+  ActionTable actions{};
+  return build_main_menu(actions);
+}
 
 void main_menu() {
   ActionTable actions{};
-  main_command_menu.title = "SonaVex : The Musical DataBase";
-  main_command_menu.prompt = "Please Type a command letter";
-  main_command_menu.item_count = 0;
-  for (int i = 0; i < 5; ++i) {
-    add_item(main_command_menu, actions, HOTKEY_LETTERS[main_command_menu.item_count],
-             main_menu_rows[i]);
-  }
-  add_item(main_command_menu, actions, 'Q', main_menu_rows[5]);
-
+  const CommandMenu menu = build_main_menu(actions);
   for (;;) {
-    const unsigned char hotkey = static_cast<unsigned char>(run_command_menu(main_command_menu));
+    const unsigned char hotkey = static_cast<unsigned char>(run_command_menu(menu));
     const MainMenuAction action = hotkey <= 100 ? actions[hotkey] : MainMenuAction::none;
     switch (action) {
       case MainMenuAction::display_entire_list:

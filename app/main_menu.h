@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "app/command_menu.h"
+
 namespace sonavex {
 
 enum class MainMenuAction : std::uint8_t {
@@ -15,6 +17,9 @@ enum class MainMenuAction : std::uint8_t {
   quit = 6,
 };
 
+// The main menu as the program shows it: title, prompt, colours and the six items.
+CommandMenu main_command_menu();
+// Runs the main menu until the caller chooses Quit.
 void main_menu();
 
 }  // namespace sonavex

@@ -22,13 +22,13 @@ void write_fact(std::string_view label, std::string_view value) {
   write_colored_line(value, 15);
 }
 
-void write_review_block(ReviewOrigins& origins) {
+void write_review_block(const AlbumReview& review, ReviewOrigins& origins) {
   write_rule_line();
-  write_review_facts();
+  write_review_facts(review);
   write_rule_line();
   write_colored_line("Reviewer Comment :", 14);
   write_rule_line();
-  write_review_comments(review_origin_find(origins, current_review));
+  write_review_comments(review, review_origin_find(origins, review));
 }
 
 // Asks the question between reviews; the answer is one character at most.
@@ -66,8 +66,7 @@ bool holds(std::string_view field, std::string_view text) {
 
 }  // namespace
 
-void write_review_facts() {
-  const AlbumReview& review = current_review;
+void write_review_facts(const AlbumReview& review) {
   const std::pair<std::string_view, std::string_view> facts[] = {
       {"Album Title      : ", review.title},    {"Album Artist     : ", review.artist},
       {"Recording Label  : ", review.label},    {"Year Recorded    : ", review.year},
@@ -76,17 +75,17 @@ void write_review_facts() {
   for (const auto& [label, value] : facts) write_fact(label, value);
 }
 
-void write_review_comments(std::string_view origin) {
-  write_colored_line(current_review.comment_line_1, 15);
-  write_colored_line(current_review.comment_line_2, 15);
+void write_review_comments(const AlbumReview& review, std::string_view origin) {
+  write_colored_line(review.comment_line_1, 15);
+  write_colored_line(review.comment_line_2, 15);
   write_rule_line();
   if (origin.empty()) {
-    write_fact(entered_by_label, current_review.entered_by);
+    write_fact(entered_by_label, review.entered_by);
   } else {
     write_colored(entered_by_label, 14);
-    write_colored(current_review.entered_by, 15);
+    write_colored(review.entered_by, 15);
     std::string from = " @ " + std::string(origin);
-    const std::size_t used = entered_by_label.size() + current_review.entered_by.size();
+    const std::size_t used = entered_by_label.size() + review.entered_by.size();
     from.resize(std::min(from.size(), entered_by_line_width - used));
     write_colored_line(from, 11);
   }
@@ -113,9 +112,9 @@ void display_reviews() {
   // A file without a whole review is shown as if its last review had just been passed.
   if (at_end) write_display_heading();
   while (!at_end) {
-    read_next_review(reader);
+    const AlbumReview review = read_next_review(reader);
     write_display_heading();
-    write_review_block(origins);
+    write_review_block(review, origins);
     const std::string answer = ask_next("Next Review? (Y/N)");
     at_end = review_reader_at_end(reader);
     if (is_no(answer)) break;
@@ -134,11 +133,11 @@ void search_reviews() {
   ReviewOrigins origins;
   bool at_end = review_reader_at_end(reader);
   while (!at_end) {
-    read_next_review(reader);
+    const AlbumReview review = read_next_review(reader);
     std::string answer;
-    if (review_matches(current_review, text)) {
+    if (review_matches(review, text)) {
       write_heading(product_line_system, "Albums Matching : \"" + text + "\"", 11, 1);
-      write_review_block(origins);
+      write_review_block(review, origins);
       answer = ask_next("Next Matching Review? (Y/N)");
     }
     at_end = review_reader_at_end(reader);

@@ -17,10 +17,10 @@ void search_reviews();
 // True when text occurs, exact case, in the review's title, artist, label, year, comment lines
 // or entered-by name; an empty text is held by every non-empty one of those fields.
 bool review_matches(const AlbumReview& review, std::string_view text);
-// The six labelled facts of current_review, title to rating, one per line.
-void write_review_facts();
-// The two comment lines of current_review, a rule, the entered-by name, a rule, an empty line.
-// A review imported from another board has that board's name (origin) after the reviewer's.
-void write_review_comments(std::string_view origin = {});
+// The six labelled facts of the review, title to rating, one per line.
+void write_review_facts(const AlbumReview& review);
+// The two comment lines of the review, a rule, the entered-by name, a rule, an empty line. A
+// review imported from another board has that board's name (origin) after the reviewer's.
+void write_review_comments(const AlbumReview& review, std::string_view origin = {});
 
 }  // namespace sonavex

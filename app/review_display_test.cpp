@@ -92,8 +92,7 @@ TEST_F(ReviewDisplayTest, NoBeforeTheEndStopsWithoutTheEndScreen) {
 TEST_F(ReviewDisplayTest, AReviewAppendedAfterADisplayShowsUpLastInTheNext) {
   put_sample_reviews(2);
   ASSERT_EQ(run_display({"", "", ""}), 0);
-  current_review = sample_review(3);
-  ASSERT_EQ(run([] { append_review(); }), 0);
+  ASSERT_EQ(run([] { append_review(sample_review(3)); }), 0);
   machine.sent().clear();
   ASSERT_EQ(run_display({"", "", "", ""}), 0);
   EXPECT_EQ(sent_count("Album Title      : "), 3);

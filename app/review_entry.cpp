@@ -78,15 +78,15 @@ std::string read_one_character() {
   return answer;
 }
 
-void ask_album_facts() {
+void ask_album_facts(AlbumReview& review) {
   write_heading(product_line, "Album Review Entry", 11, 2);
-  ask("What is the name of the album    : ", current_review.title);
+  ask("What is the name of the album    : ", review.title);
   door_write_line();
-  ask("Who is the Recording Artist      : ", current_review.artist);
+  ask("Who is the Recording Artist      : ", review.artist);
   door_write_line();
-  ask("What label in the album on       : ", current_review.label);
+  ask("What label in the album on       : ", review.label);
   door_write_line();
-  ask("What year was the ablum recorded : ", current_review.year);
+  ask("What year was the ablum recorded : ", review.year);
 }
 
 void write_category_code(std::string_view lead, const CategoryCode& category) {
@@ -109,26 +109,26 @@ void write_code_screen() {
   door_write_line();
 }
 
-void ask_category() {
+void ask_category(AlbumReview& review) {
   write_code_screen();
   door_set_foreground(10);
   write_centered("Please Enter the Code for the Album Classification : ");
   const char code = first_of(read_one_character());
-  current_review.category = unknown_category;
+  review.category = unknown_category;
   for (const CategoryCode& category : category_codes) {
-    if (category.code == code) current_review.category = category.stored;
+    if (category.code == code) review.category = category.stored;
   }
   door_write_line();
 }
 
 // Gives false, after saying so, when the grade is none of the table's.
-bool ask_grade() {
+bool ask_grade(AlbumReview& review) {
   door_set_foreground(11);
   write_centered("Please Enter a Grade for this Album ( A, B, C, D, F) : ");
   const char letter = first_of(read_one_character());
   for (const Grade& grade : grades) {
     if (grade.letter == letter) {
-      current_review.rating = grade.rating;
+      review.rating = grade.rating;
       return true;
     }
   }
@@ -138,7 +138,7 @@ bool ask_grade() {
   return false;
 }
 
-void ask_comments() {
+void ask_comments(AlbumReview& review) {
   door_clear_screen();
   door_write_line();
   door_write_line();
@@ -151,19 +151,19 @@ void ask_comments() {
   door_write_line("            0         0         0         0         0         0         0");
   door_write_line();
   door_write("1: ");
-  read_into(current_review.comment_line_1);
+  read_into(review.comment_line_1);
   door_write("2: ");
-  read_into(current_review.comment_line_2);
+  read_into(review.comment_line_2);
 }
 
-void write_review_echo() {
+void write_review_echo(const AlbumReview& review) {
   door_clear_screen();
   door_write_line();
   door_write_line();
   write_rule_line();
-  write_review_facts();
+  write_review_facts(review);
   write_rule_line();
-  write_review_comments();
+  write_review_comments(review);
 }
 
 Confirmation ask_confirmation() {
@@ -186,22 +186,21 @@ Confirmation ask_confirmation() {
 }  // namespace
 
 void enter_review() {
+  AlbumReview review;
   // Every pass fills every field again, so starting over keeps nothing of the pass before.
   for (;;) {
-    ask_album_facts();
-    ask_category();
-    if (!ask_grade()) continue;
-    ask_comments();
+    ask_album_facts(review);
+    ask_category(review);
+    if (!ask_grade(review)) continue;
+    ask_comments(review);
     // The two names can hold 61 characters together; the field keeps the first 35.
-    current_review.entered_by =
-        door_info.user_first_name.str() + " " + door_info.user_last_name.str();
-    write_review_echo();
+    review.entered_by = door_info.user_first_name.str() + " " + door_info.user_last_name.str();
+    write_review_echo(review);
     switch (ask_confirmation()) {
       case Confirmation::store:
-        append_review();
-        door_log_write("review stored: \"" + current_review.title.str() + "\" by \"" +
-                       current_review.artist.str() + "\" (" + current_review.entered_by.str() +
-                       ")");
+        append_review(review);
+        door_log_write("review stored: \"" + review.title.str() + "\" by \"" + review.artist.str() +
+                       "\" (" + review.entered_by.str() + ")");
         return;
       case Confirmation::start_over:
         continue;

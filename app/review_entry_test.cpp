@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/testing/review_fixture.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 
 namespace sonavex {
 namespace {
@@ -59,7 +59,7 @@ TEST_F(ReviewEntryTest, CompleteDialogueStoresTheReviewWithItsScreens) {
   event_log_open("sonavex.log", "sonavex");
   ASSERT_EQ(run([] { enter_review(); }), 0);
   EXPECT_EQ(
-      event_log_memory(),
+      machine.log.lines(),
       std::vector<std::string>{"review stored: \"Blue Train\" by \"John Coltrane\" (JOHN DOE)"});
 
   AlbumReview expected;

@@ -33,10 +33,10 @@ void write_page_header() {
   write_rule_line();
 }
 
-void write_list_line() {
-  write_colored(padded(current_review.title, title_column_width), 14);
-  write_colored(padded(current_review.artist, artist_column_width), 11);
-  write_colored_line(current_review.year, 4);
+void write_list_line(const AlbumReview& review) {
+  write_colored(padded(review.title, title_column_width), 14);
+  write_colored(padded(review.artist, artist_column_width), 11);
+  write_colored_line(review.year, 4);
 }
 
 }  // namespace
@@ -53,8 +53,7 @@ void list_reviews() {
       write_page_header();
       lines_on_page = 0;
     }
-    read_next_review(reader);
-    write_list_line();
+    write_list_line(read_next_review(reader));
     ++lines_on_page;
   }
   write_rule_line();

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_menu.h"
 #include "app/main_menu.h"
 #include "app/testing/review_fixture.h"
 
@@ -14,11 +13,7 @@ namespace {
 
 class ReviewMenuTest : public ReviewTest {
  protected:
-  ReviewMenuTest() {
-    main_command_menu = initial_main_command_menu();
-    start_remote(true);
-  }
-  ~ReviewMenuTest() override { main_command_menu = initial_main_command_menu(); }
+  ReviewMenuTest() { start_remote(true); }
 };
 
 TEST_F(ReviewMenuTest, EnterThenDisplayListAndSearchFromTheMenu) {

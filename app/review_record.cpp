@@ -37,6 +37,8 @@ static_assert(offset_entered_by ==
 static_assert(review_record_size ==
               offset_entered_by + bytes_of<decltype(AlbumReview::entered_by)>);
 
+}  // namespace
+
 AlbumReview seed_review() {
   AlbumReview seed;
   seed.title = "Lanterns Over the Tidal Basin";
@@ -49,14 +51,6 @@ AlbumReview seed_review() {
   seed.comment_line_2 = "that never sleeps. Enter your own reviews from the main menu!";
   seed.entered_by = "KESTRA! Tessmark";
   return seed;
-}
-
-}  // namespace
-
-AlbumReview current_review;
-
-void review_record_reset() {
-  current_review = AlbumReview{};
 }
 
 ReviewBytes review_encode(const AlbumReview& review) {
@@ -129,11 +123,10 @@ void append_review_to(DosFile& file, const AlbumReview& review) {
 }
 
 void write_seed_review() {
-  current_review = seed_review();
   DosFile file;
   if (!create_review_file(&file)) return;
   // Another node may already have appended to the new file; the seed then follows its review.
-  append_review_to(file, current_review);
+  append_review_to(file, seed_review());
   file_close(file);
 }
 
@@ -145,9 +138,9 @@ int review_file_check_writable() {
   return error;
 }
 
-void append_review() {
+void append_review(const AlbumReview& review) {
   DosFile file = file_open(review_file_name, FileMode::read_write);
-  append_review_to(file, current_review);
+  append_review_to(file, review);
   file_close(file);
 }
 
@@ -182,7 +175,7 @@ bool review_reader_at_end(ReviewReader& reader) {
   return !read_ahead(reader);
 }
 
-void read_next_review(ReviewReader& reader) {
+AlbumReview read_next_review(ReviewReader& reader) {
   // A read at the end is run-time error 100, as a read past the end of a file of records is.
   if (reader.next >= reader.ahead.size() && !read_ahead(reader)) {
     file_runtime_error(dos_read_past_end, review_file_name, "read past the last review");
@@ -191,7 +184,7 @@ void read_next_review(ReviewReader& reader) {
   std::copy_n(reader.ahead.begin() + static_cast<std::ptrdiff_t>(reader.next), bytes.size(),
               bytes.begin());
   reader.next += bytes.size();
-  current_review = review_decode(bytes);
+  return review_decode(bytes);
 }
 
 void close_review_reader(ReviewReader& reader) {

@@ -35,25 +35,21 @@ ReviewBytes review_encode(const AlbumReview& review);
 // The record from its file bytes; a length byte above a field's capacity is taken as full.
 AlbumReview review_decode(const ReviewBytes& bytes);
 
-// The one review in memory: entry fills it, the append writes it, the readers read into it.
-extern AlbumReview current_review;
-// Empties current_review (tests).
-void review_record_reset();
-
 // True when a directory search finds an ordinary file of that name (normal, read-only or
 // archive; no directory, hidden or system entry).
 bool file_exists(std::string_view name);
-// Fills current_review with the seed review and creates the data file holding it. Leaves a
-// data file that another node has just created alone. Failures end the program with their
-// run-time error code.
+// The review a new data file starts with.
+AlbumReview seed_review();
+// Creates the data file holding the seed review. Leaves a data file that another node has just
+// created alone. Failures end the program with their run-time error code.
 void write_seed_review();
 // Whether a review could be appended to the data file now: dos_ok when it is missing or may be
 // opened for writing, else the run-time error code an append would end with (the file's reason
 // then in file_failure_detail). Nothing is written.
 int review_file_check_writable();
-// Appends current_review to the existing data file (over a trailing fragment), on disk when it
-// returns. Failures end the program with their run-time error code (2 when the file is gone).
-void append_review();
+// Appends review to the existing data file (over a trailing fragment), on disk when it returns.
+// Failures end the program with their run-time error code (2 when the file is gone).
+void append_review(const AlbumReview& review);
 
 // Creates the data file empty when no file of its name exists and gives true with it open in
 // *file; gives false when one exists already (another node may just have created it). A name
@@ -81,8 +77,8 @@ struct ReviewReader {
 ReviewReader open_review_reader();
 // True when no whole record is left to read: a trailing fragment is no record.
 bool review_reader_at_end(ReviewReader& reader);
-// Reads the next record into current_review; a short read is run-time error 100.
-void read_next_review(ReviewReader& reader);
+// Reads the next record; a short read is run-time error 100.
+AlbumReview read_next_review(ReviewReader& reader);
 void close_review_reader(ReviewReader& reader);
 
 }  // namespace sonavex

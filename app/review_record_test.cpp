@@ -91,7 +91,7 @@ TEST_F(ReviewRecordTest, SeedReviewStartsAMissingFile) {
   EXPECT_EQ(run([] { write_seed_review(); }), 0);
   ASSERT_EQ(machine.files.get("sonavex.dat").size(), 330u);
   const AlbumReview seed = stored_reviews().at(0);
-  EXPECT_EQ(seed, current_review);
+  EXPECT_EQ(seed, seed_review());
   EXPECT_FALSE(seed.title.empty());
   EXPECT_FALSE(seed.artist.empty());
   EXPECT_FALSE(seed.label.empty());
@@ -124,14 +124,12 @@ TEST_F(ReviewRecordTest, AppendWritesAfterTheLastWholeRecord) {
   for (std::size_t fragment : {0u, 1u, 5u, 329u}) {
     SCOPED_TRACE(fragment);
     put_reviews({sample_review(1)}, std::string(fragment, 'x'));
-    current_review = sample_review(2);
-    EXPECT_EQ(run([] { append_review(); }), 0);
+    EXPECT_EQ(run([] { append_review(sample_review(2)); }), 0);
     EXPECT_EQ(machine.files.get("sonavex.dat").size(), 660u);
     EXPECT_EQ(stored_reviews(), (std::vector<AlbumReview>{sample_review(1), sample_review(2)}));
   }
   machine.files.put("sonavex.dat", "");
-  current_review = sample_review(3);
-  EXPECT_EQ(run([] { append_review(); }), 0);
+  EXPECT_EQ(run([] { append_review(sample_review(3)); }), 0);
   EXPECT_EQ(stored_reviews(), std::vector<AlbumReview>{sample_review(3)});
   EXPECT_EQ(machine.files.open_count(), 0);
 }
@@ -154,8 +152,7 @@ TEST_F(ReviewRecordTest, AppendFailuresEndWithTheirRuntimeError) {
     machine.files.clear();
     put_sample_reviews(2);
     c.arrange(machine.files);
-    current_review = sample_review(3);
-    EXPECT_EQ(run([] { append_review(); }), c.code);
+    EXPECT_EQ(run([] { append_review(sample_review(3)); }), c.code);
     EXPECT_EQ(machine.files.open_count(), 0);
     if (machine.files.has("sonavex.dat")) {
       EXPECT_EQ(stored_reviews(), (std::vector<AlbumReview>{sample_review(1), sample_review(2)}));
@@ -166,12 +163,10 @@ TEST_F(ReviewRecordTest, AppendFailuresEndWithTheirRuntimeError) {
 TEST_F(ReviewRecordTest, AFullDiskLeavesAFragmentTheNextAppendCovers) {
   put_sample_reviews(1);
   machine.files.set_space_left(100);
-  current_review = sample_review(2);
-  EXPECT_EQ(run([] { append_review(); }), 101);
+  EXPECT_EQ(run([] { append_review(sample_review(2)); }), 101);
   EXPECT_EQ(machine.files.get("sonavex.dat").size(), 430u);
   machine.files.set_space_left(-1);
-  current_review = sample_review(3);
-  EXPECT_EQ(run([] { append_review(); }), 0);
+  EXPECT_EQ(run([] { append_review(sample_review(3)); }), 0);
   EXPECT_EQ(stored_reviews(), (std::vector<AlbumReview>{sample_review(1), sample_review(3)}));
   EXPECT_EQ(machine.files.get("sonavex.dat").size(), 660u);
 }
@@ -185,8 +180,7 @@ TEST_F(ReviewRecordTest, ReaderSeesWholeRecordsOnlyAtEveryLength) {
     EXPECT_EQ(run([&] {
                 ReviewReader reader = open_review_reader();
                 while (!review_reader_at_end(reader)) {
-                  read_next_review(reader);
-                  seen.push_back(current_review);
+                  seen.push_back(read_next_review(reader));
                 }
                 close_review_reader(reader);
               }),
@@ -205,12 +199,10 @@ TEST_F(ReviewRecordTest, ReaderSeesReviewsAppendedWhileItReads) {
   EXPECT_EQ(run([&] {
               ReviewReader reader = open_review_reader();
               while (!review_reader_at_end(reader)) {
-                read_next_review(reader);
-                seen.push_back(current_review.title.str());
+                seen.push_back(read_next_review(reader).title.str());
                 const int taken = static_cast<int>(seen.size());
                 if (taken == 10 || taken == 71) {
-                  current_review = sample_review(taken == 10 ? 71 : 72);
-                  append_review();
+                  append_review(sample_review(taken == 10 ? 71 : 72));
                 }
               }
               close_review_reader(reader);
@@ -294,15 +286,13 @@ TEST_F(ReviewRecordTest, ReadOnlyFileOnLinuxIsReadButNotAppendedTo) {
   EXPECT_EQ(run([&] {
               ReviewReader reader = open_review_reader();
               do {
-                read_next_review(reader);
-                seen.push_back(current_review.title.str());
+                seen.push_back(read_next_review(reader).title.str());
               } while (!review_reader_at_end(reader));
               close_review_reader(reader);
             }),
             0);
   EXPECT_EQ(seen, (std::vector<std::string>{"Album 1", "Album 2"}));
-  current_review = sample_review(3);
-  EXPECT_EQ(run([] { append_review(); }), 5);
+  EXPECT_EQ(run([] { append_review(sample_review(3)); }), 5);
   EXPECT_EQ(std::filesystem::file_size("sonavex.dat"), 2 * review_record_size);
 }
 

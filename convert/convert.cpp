@@ -2,7 +2,7 @@
 
 #include "app/review_record.h"
 #include "platform/pc/cp437.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
 

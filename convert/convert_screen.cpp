@@ -3,11 +3,11 @@
 #include <iostream>
 
 #include "console/console_utils.h"
+#include "console/local_line.h"
 #include "convert/convert.h"
-#include "platform/linux/local_line.h"
-#include "platform/linux/signals.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
+#include "platform/pc/signals.h"
 
 namespace sonavex {
 namespace {

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "app/review_record.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/keyboard.h"
-#include "platform/linux/signals.h"
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {
@@ -202,7 +201,7 @@ TEST_F(ConvertTest, EachConversionIsOneLogLine) {
   ASSERT_EQ(convert(group("a") + group("b")), 0);
   ASSERT_EQ(convert(group("c")), 0);
   ASSERT_EQ(convert(""), 0);
-  EXPECT_EQ(event_log_memory(),
+  EXPECT_EQ(machine.log.lines(),
             (std::vector<std::string>{"Converted old.dat: 2 reviews appended to sonavex.dat",
                                       "Converted old.dat: 1 review appended to sonavex.dat",
                                       "Converted old.dat: 0 reviews appended to sonavex.dat"}));
@@ -218,7 +217,7 @@ TEST_F(ConvertTest, KeyboardNameKeepsAtMost255Characters) {
 }
 
 TEST_F(ConvertTest, TerminationSignalEndsTheWaitForAName) {
-  machine.at(0, [] { signals_raise_terminate(); });
+  machine.at(0, [&] { machine.signals.raise_terminate(); });
   machine.files.put("OLD.DAT", group("a"));
   EXPECT_EQ(machine.run([] { convert_program(NameSource::keyboard); }), 0);
   EXPECT_FALSE(machine.files.has("sonavex.dat"));

@@ -1,8 +1,11 @@
 // The caller's key decoder over any bytes at any times: every byte is part of exactly one key,
 // so there are never more keys than bytes; the ASCII keys (besides '.') are the ASCII bytes, in
 // order, so no character becomes a control key; a key ready is taken before the next byte, and
-// nothing is left held once the waits are over. Then the cursor reports of a probe: every byte
-// is in a report or in the rest.
+// nothing is left held once the waits are over. Then the session's keys through the sequence
+// decoder, each byte a key arriving at once or after a pause: no key out is 0 or 1, there are
+// never more keys out than in, the keys to read again stay few, and once its waits are over
+// nothing is left in it. Then the cursor reports of a probe: every byte is in a report or in the
+// rest.
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,6 +42,41 @@ std::string keys_of(const std::uint8_t* data, std::size_t size, int wait_ms, boo
   return out;
 }
 
+// The keys out of the sequence decoder for keys arriving as the bytes and the times step gives.
+std::size_t sequence_keys_of(const std::uint8_t* data, std::size_t size) {
+  sonavex::CallerSequences sequences;
+  std::size_t out = 0;
+  std::int64_t now = 0;
+  std::size_t next = 0;
+  for (;;) {
+    std::uint8_t key = 0;
+    bool from_caller = false;
+    while (sonavex::caller_sequences_take(sequences, now, key, from_caller)) {
+      check(key != 0 && key != 1);
+      ++out;
+    }
+    check(sequences.again.size() < sonavex::caller_sequences_tail);
+    const std::int64_t due = sonavex::caller_sequences_due(sequences);
+    if (next == size) {
+      if (due == INT64_MAX) break;
+      check(due >= now);
+      now = due;
+      continue;
+    }
+    const int pause = data[next] % 7 == 0 ? 40 * (data[next] % 9) : 0;
+    if (due != INT64_MAX && now + pause > due) {
+      now = due;
+      continue;
+    }
+    now += pause;
+    sonavex::caller_sequences_feed(sequences, {data[next], (data[next] & 1) != 0, pause == 0});
+    ++next;
+  }
+  check(sequences.progress == sonavex::CallerSequences::Progress{});
+  check(sequences.held == 0 && sequences.again.empty() && !sequences.has_fed);
+  return out;
+}
+
 std::string ascii_but_dots(const std::string& text) {
   std::string kept;
   for (char c : text) {
@@ -58,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(ascii_but_dots(keys) == ascii_but_dots(bytes));
     }
   }
+  check(sequence_keys_of(data, size) <= size);
   std::vector<sonavex::CursorPosition> reports;
   std::string rest;
   sonavex::cursor_reports_split(bytes, reports, rest);

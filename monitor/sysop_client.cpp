@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/monitor.h"
-#include "platform/linux/signals.h"
-#include "platform/linux/sysop_socket.h"
+#include "platform/linux/sysop_connection.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/signals.h"
+#include "platform/pc/sysop_frames.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 
 namespace sonavex {
@@ -31,13 +32,13 @@ class DoorConnection : public EventSource {
   int event_fd() const override { return fd; }
   void after_wait(bool ready) override {
     if (!ready) return;
-    if (!sysop_socket_receive(fd, input)) ended = true;
+    if (!sysop_connection_receive(fd, input)) ended = true;
     take_frames();
   }
 
   void send_key(std::uint8_t ascii, std::uint8_t scan) {
-    std::uint8_t frame[3] = {sysop_frame_key, ascii, scan};
-    if (!sysop_socket_send(fd, frame, sizeof frame)) ended = true;
+    const auto frame = sysop_frame_of_key({ascii, scan});
+    if (!sysop_connection_send(fd, frame.data(), frame.size())) ended = true;
   }
 
  private:
@@ -53,38 +54,38 @@ class DoorConnection : public EventSource {
 
   // One frame from data, or 0 while it is incomplete.
   std::size_t take_frame(const std::uint8_t* data, std::size_t size) {
-    if (data[0] == sysop_frame_text) {
-      if (size < 2 || size < 2u + data[1]) return 0;
-      refusal.assign(reinterpret_cast<const char*>(data + 2), data[1]);
-      ended = true;
-      return 2u + data[1];
+    const SysopDoorFrame frame = sysop_frame_take_from_door(data, size);
+    switch (frame.kind) {
+      case SysopDoorFrame::Kind::incomplete:
+        break;
+      case SysopDoorFrame::Kind::text:
+        refusal = frame.text;
+        ended = true;
+        break;
+      case SysopDoorFrame::Kind::foreign:
+        ended = true;  // not a door speaking
+        break;
+      case SysopDoorFrame::Kind::screen:
+        show_screen(frame.screen);
+        screen_seen = true;
+        break;
     }
-    if (data[0] != sysop_frame_screen) {
-      ended = true;  // not a door speaking
-      return size;
-    }
-    if (size < sysop_screen_header) return 0;
-    const int rows = data[1];
-    const std::size_t length =
-        sysop_screen_header + static_cast<std::size_t>(rows) * video_columns * 2;
-    if (size < length) return 0;
-    show_screen(rows, data[2], data[3], data[4] != 0, data + sysop_screen_header);
-    screen_seen = true;
-    return length;
+    return frame.used;
   }
 
-  static void show_screen(int rows, int cursor_row, int cursor_column, bool cursor_visible,
-                          const std::uint8_t* cells) {
+  static void show_screen(const SysopScreen& screen) {
+    const int rows = screen.rows;
     if (rows != video_rows()) {
       video_set_mode(video_mode_color_text);
       if (rows > 25) video_load_8x8_font();
     }
     const int shown = rows < video_rows() ? rows : video_rows();
+    const std::uint8_t* cells = screen.cells.data();
     for (int row = 0; row < shown; ++row, cells += video_columns * 2) {
       std::memcpy(video_row(row), cells, video_columns * 2);
     }
-    video_set_cursor(cursor_row, cursor_column);
-    if (cursor_visible) {
+    video_set_cursor(screen.cursor_row, screen.cursor_column);
+    if (screen.cursor_visible) {
       video_set_cursor_shape(static_cast<std::uint8_t>(video_font_height() - 2),
                              static_cast<std::uint8_t>(video_font_height() - 1));
     } else {
@@ -126,7 +127,7 @@ std::string sysop_client_socket_path(const std::string& argument) {
 int sysop_client_run(const std::string& path) {
   video_reset();
   DoorConnection door;
-  door.fd = sysop_socket_connect(path);
+  door.fd = sysop_connection_open(path);
   if (door.fd < 0) {
     // Texts from outside go out without control characters: none can drive this terminal.
     std::fprintf(stderr, "sonavex-monitor: cannot reach %s: %s\n", cp437_printable(path).c_str(),
@@ -135,10 +136,10 @@ int sysop_client_run(const std::string& path) {
   }
   // Only a listener of this user's (or root's) is a door to attach to: anyone else's socket at
   // that path could feed this terminal anything and read every key typed into it.
-  if (!sysop_socket_peer_allowed(door.fd)) {
+  if (!sysop_connection_peer_allowed(door.fd)) {
     std::fprintf(stderr, "sonavex-monitor: %s is not a door of this user's: not attached\n",
                  cp437_printable(path).c_str());
-    sysop_socket_disconnect(door.fd);
+    sysop_connection_close(door.fd);
     return 1;
   }
   events_add(&door);
@@ -147,18 +148,18 @@ int sysop_client_run(const std::string& path) {
         stderr, "sonavex-monitor: %s\n",
         door.refusal.empty() ? "the door did not answer" : cp437_printable(door.refusal).c_str());
     events_remove(&door);
-    sysop_socket_disconnect(door.fd);
+    sysop_connection_close(door.fd);
     return 1;
   }
-  if (!monitor_open()) {
+  if (!sysop_terminal_open()) {
     std::fprintf(stderr, "sonavex-monitor: needs a terminal\n");
     return 1;
   }
-  monitor_activate();
-  if (!monitor_active()) {
+  sysop_terminal_activate();
+  if (!sysop_terminal_active()) {
     std::fprintf(stderr, "sonavex-monitor: cannot use this terminal (TERM=%s)\n",
                  cp437_printable(getenv("TERM") != nullptr ? getenv("TERM") : "").c_str());
-    monitor_close();
+    sysop_terminal_close();
     return 1;
   }
   bool detach = false;
@@ -166,9 +167,9 @@ int sysop_client_run(const std::string& path) {
     events_wait(1000);
     forward_keys(door, &detach);
   }
-  monitor_close();
+  sysop_terminal_close();
   events_remove(&door);
-  sysop_socket_disconnect(door.fd);
+  sysop_connection_close(door.fd);
   if (!door.refusal.empty()) {
     std::fprintf(stderr, "sonavex-monitor: %s\n", cp437_printable(door.refusal).c_str());
     return 1;

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/linux/platform_linux.h"
-#include "platform/linux/sysop_socket.h"
+#include "platform/pc/sysop_frames.h"
 
 namespace sonavex {
 namespace {

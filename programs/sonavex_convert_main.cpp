@@ -2,12 +2,13 @@
 
 #include "app/review_record.h"
 #include "convert/convert.h"
-#include "platform/linux/event_log.h"
-#include "platform/linux/monitor.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
+#include "platform/linux/sysop_terminal_linux.h"
 #include "platform/pc/crt.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 #include "programs/program_info.h"
 #include "setup/config_file.h"
@@ -38,12 +39,12 @@ int convert_body() {
   sonavex::event_log_open(sonavex::config_log_path("sonx.ctl"), "sonavex-convert");
   // The screen is shown and keys are read on the sysop's terminal only when the converter is
   // typed at one; fed by a pipe, it takes the file name from standard input.
-  if (sonavex::program_input_is_terminal() && sonavex::monitor_open()) {
-    sonavex::program_add_cleanup(sonavex::monitor_close);
-    sonavex::monitor_activate();
+  if (sonavex::program_input_is_terminal() && sonavex::sysop_terminal_open()) {
+    sonavex::program_add_cleanup(sonavex::sysop_terminal_close);
+    sonavex::sysop_terminal_activate();
   }
-  sonavex::convert_program(sonavex::monitor_active() ? sonavex::NameSource::keyboard
-                                                     : sonavex::NameSource::standard_input);
+  sonavex::convert_program(sonavex::sysop_terminal_active() ? sonavex::NameSource::keyboard
+                                                            : sonavex::NameSource::standard_input);
 }
 
 }  // namespace
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
     return code;
   }
   sonavex::platform_linux_install();
+  sonavex::sysop_terminal_install(&sonavex::sysop_terminal_linux());
   return sonavex::program_main(argc, argv, convert_body);
 }

@@ -6,6 +6,7 @@
 #include "monitor/sysop_client.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
+#include "platform/linux/sysop_terminal_linux.h"
 #include "platform/pc/program.h"
 #include "programs/program_info.h"
 
@@ -48,5 +49,6 @@ int main(int argc, char** argv) {
     return code;
   }
   sonavex::platform_linux_install();
+  sonavex::sysop_terminal_install(&sonavex::sysop_terminal_linux());
   return sonavex::program_main(argc, argv, monitor_body);
 }

@@ -4,10 +4,10 @@
 #include <iostream>
 
 #include "app/review_record.h"
-#include "platform/linux/event_log.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
 #include "platform/pc/crt.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/pc/video.h"
 #include "programs/program_info.h"

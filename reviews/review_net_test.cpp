@@ -13,7 +13,8 @@
 
 #include "app/review_key.h"
 #include "app/review_origin.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
+#include "platform/testing/memory_event_log.h"
 #include "platform/testing/memory_file_system.h"
 #include "reviews/review_json.h"
 #include "reviews/review_packet.h"
@@ -114,19 +115,20 @@ struct Board {
 class ReviewNetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    event_log_keep_in_memory(true);
+    event_log_install(&log);
     event_log_open("sonavex.log", "sonavex-reviews");
   }
   void TearDown() override {
     file_system_install(nullptr);
-    event_log_reset();
+    event_log_install(nullptr);
   }
-  static bool logged(const std::string& text) {
-    for (const std::string& line : event_log_memory()) {
+  bool logged(const std::string& text) const {
+    for (const std::string& line : log.lines()) {
       if (line.find(text) != std::string::npos) return true;
     }
     return false;
   }
+  MemoryEventLog log;
 };
 
 TEST_F(ReviewNetTest, TwoBoardsShareTheirReviewsBothWaysExactlyOnce) {

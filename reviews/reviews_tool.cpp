@@ -5,7 +5,7 @@
 #include <iterator>
 #include <ostream>
 
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "reviews/review_csv.h"
 #include "reviews/review_import.h"
 #include "reviews/review_json.h"

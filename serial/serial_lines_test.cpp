@@ -15,7 +15,6 @@
 #include "platform/pc/events.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/line_bridge.h"
-#include "platform/linux/signals.h"
 #include "platform/linux/platform_linux.h"
 #include "serial/fossil.h"
 #include "serial/serial_port.h"
@@ -63,7 +62,6 @@ class SerialLinesTest : public ::testing::TestWithParam<Case> {
     host_line_reset();
     platform_linux_install();
     events_reset();
-    signals_reset();
     uart_reset_tables();
     fossil_reset();
     serial_init_defaults();

@@ -83,6 +83,167 @@ std::int64_t caller_keys_due(const CallerKeys& keys) {
   return keys.length > 0 ? keys.due_ms : INT64_MAX;
 }
 
+namespace {
+
+// Each number of a cursor-position report is held to this many digits.
+constexpr int report_digits = 4;
+
+enum class ReportMatch { partial, whole, none };
+
+// What the keys after ESC [ are so far: the start of a cursor-position report, a whole one, or
+// none.
+ReportMatch match_position_report(const SequenceKey* tail, std::size_t count) {
+  int part = 0;
+  int digits = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t c = tail[i].key;
+    if (c >= '0' && c <= '9') {
+      if (++digits > report_digits) return ReportMatch::none;
+    } else if (c == ';' && part == 0 && digits > 0) {
+      part = 1;
+      digits = 0;
+    } else if (c == 'R' && part == 1 && digits > 0 && i + 1 == count) {
+      return ReportMatch::whole;
+    } else {
+      return ReportMatch::none;
+    }
+  }
+  return ReportMatch::partial;
+}
+
+bool key_there(const CallerSequences& s) {
+  return s.has_fed || !s.again.empty();
+}
+
+// The next key read: the one asked for first, else one to read again (which was waiting).
+SequenceKey next_key(CallerSequences& s) {
+  SequenceKey key;
+  if (s.has_fed) {
+    key = s.fed;
+    s.fed = {};
+    s.has_fed = false;
+  } else {
+    key = s.again.front();
+    s.again.pop_front();
+    key.waiting = true;
+  }
+  s.last_from_caller = key.from_caller;
+  return key;
+}
+
+// Waits for a key until ms after the moment the decoder first finds none; true once that is over.
+bool wait_over(CallerSequences::Progress& progress, std::int64_t now_ms, int ms) {
+  if (progress.due_ms == INT64_MAX) progress.due_ms = now_ms + ms;
+  return now_ms >= progress.due_ms;
+}
+
+std::uint8_t cursor_key_code(std::uint8_t key) {
+  switch (key) {
+    case 'A':
+      return caller_key_up;
+    case 'B':
+      return caller_key_down;
+    case 'C':
+      return caller_key_right;
+    case 'D':
+      return caller_key_left;
+    default:
+      return 0;
+  }
+}
+
+// A sequence's keys are all read: a whole report is dropped (0); otherwise the cursor key's code
+// (0 for none), and the keys read beyond it are read again.
+std::uint8_t finish_sequence(CallerSequences& s) {
+  CallerSequences::Progress& p = s.progress;
+  const std::size_t count = p.count;
+  const ReportMatch match = match_position_report(p.tail.data(), count);
+  const std::array<SequenceKey, caller_sequences_tail> tail = p.tail;
+  p = CallerSequences::Progress{};
+  if (match == ReportMatch::whole) return 0;
+  std::size_t used = 1;
+  if (tail[0].key >= '1' && tail[0].key <= '9' && count > 1 && tail[1].waiting) used = 2;
+  s.last_from_caller = tail[used - 1].from_caller;
+  s.again.insert(s.again.begin(), tail.begin() + static_cast<std::ptrdiff_t>(used),
+                 tail.begin() + static_cast<std::ptrdiff_t>(count));
+  return cursor_key_code(tail[used - 1].key);
+}
+
+}  // namespace
+
+void caller_sequences_feed(CallerSequences& sequences, SequenceKey key) {
+  sequences.fed = key;
+  sequences.has_fed = true;
+}
+
+bool caller_sequences_take(CallerSequences& s, std::int64_t now_ms, std::uint8_t& key,
+                           bool& from_caller) {
+  CallerSequences::Progress& p = s.progress;
+  for (;;) {
+    std::uint8_t result = 0;
+    switch (p.stage) {
+      case CallerSequences::Stage::start: {
+        if (!s.has_fed && s.held != 0) {
+          result = s.held;
+          s.held = 0;
+          break;
+        }
+        if (!key_there(s)) return false;
+        std::uint8_t first = next_key(s).key;
+        if (first == 14) first = 1;  // Ctrl-N is dropped like Ctrl-A
+        if (first == 27) {
+          p.stage = CallerSequences::Stage::escape;
+          continue;
+        }
+        result = first;
+        break;
+      }
+      case CallerSequences::Stage::escape:
+        if (key_there(s)) {
+          const SequenceKey second = next_key(s);
+          p = CallerSequences::Progress{};
+          if (second.key == '[') {
+            p.stage = CallerSequences::Stage::bracket;
+            continue;
+          }
+          s.held = second.key;
+        } else if (wait_over(p, now_ms, caller_sequences_escape_ms)) {
+          p = CallerSequences::Progress{};
+        } else {
+          return false;
+        }
+        result = 27;
+        break;
+      case CallerSequences::Stage::bracket:
+        if (!key_there(s)) return false;
+        p.tail[0] = next_key(s);
+        p.count = 1;
+        p.stage = CallerSequences::Stage::sequence;
+        continue;
+      case CallerSequences::Stage::sequence:
+        if (p.count < p.tail.size() &&
+            match_position_report(p.tail.data(), p.count) == ReportMatch::partial) {
+          if (key_there(s)) {
+            p.tail[p.count++] = next_key(s);
+            p.due_ms = INT64_MAX;
+            continue;
+          }
+          if (!wait_over(p, now_ms, caller_sequences_report_ms)) return false;
+        }
+        result = finish_sequence(s);
+        break;
+    }
+    if (result == 0 || result == 1) continue;
+    key = result;
+    from_caller = s.last_from_caller;
+    return true;
+  }
+}
+
+std::int64_t caller_sequences_due(const CallerSequences& sequences) {
+  return sequences.progress.due_ms;
+}
+
 void cursor_reports_split(std::string_view bytes, std::vector<CursorPosition>& reports,
                           std::string& rest) {
   constexpr int most_digits = 4;

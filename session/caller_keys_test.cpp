@@ -1,5 +1,6 @@
 // The caller's key decoder: UTF-8 characters as one key each, every other byte as the code page
-// 437 key it is, with the time a character's bytes may take; and the cursor reports of a probe.
+// 437 key it is, with the time a character's bytes may take; the session's keys through the
+// sequence decoder (cursor keys, cursor reports, ESC); and the cursor reports of a probe.
 
 #include "session/caller_keys.h"
 
@@ -135,6 +136,107 @@ TEST(CallerKeysTest, CursorReportsArePickedOut) {
     EXPECT_EQ(reports, c.reports) << c.name;
     EXPECT_EQ(rest, c.rest) << c.name;
   }
+}
+
+// A key and how long after the one before it arrives (0: it was already waiting).
+struct Arrival {
+  char key;
+  int after_ms = 0;
+};
+
+// The keys out of the sequence decoder when keys arrive so, each fed when the decoder asks for
+// one and has not given up waiting for it; at the end its last wait runs out.
+std::string sequence_keys(const std::vector<Arrival>& arrivals) {
+  CallerSequences sequences;
+  std::string out;
+  std::int64_t now = 0;
+  std::size_t next = 0;
+  for (;;) {
+    std::uint8_t key = 0;
+    bool from_caller = false;
+    while (caller_sequences_take(sequences, now, key, from_caller)) {
+      EXPECT_NE(key, 0);
+      EXPECT_NE(key, 1);
+      out += static_cast<char>(key);
+    }
+    const std::int64_t due = caller_sequences_due(sequences);
+    if (next == arrivals.size()) {
+      if (due == INT64_MAX) return out;
+      now = due;
+      continue;
+    }
+    const std::int64_t arrives = now + arrivals[next].after_ms;
+    if (due != INT64_MAX && arrives > due) {
+      now = due;  // given up: the key arrives later, for what follows
+      continue;
+    }
+    now = arrives;
+    caller_sequences_feed(sequences, {static_cast<std::uint8_t>(arrivals[next].key), true,
+                                      arrivals[next].after_ms == 0});
+    ++next;
+  }
+}
+
+std::vector<Arrival> at_once(std::string_view keys) {
+  std::vector<Arrival> arrivals;
+  for (char c : keys) arrivals.push_back({c, 0});
+  return arrivals;
+}
+
+TEST(CallerSequencesTest, Cases) {
+  struct SequenceCase {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    std::string keys;
+  } sequence_cases[] = {
+      {"cursor up", at_once("\x1b[A"), "\x05"},
+      {"the four cursor keys", at_once("\x1b[B\x1b[C\x1b[D"), "\x18\x04\x13"},
+      {"a digit skipped", at_once("\x1b[2D"), "\x13"},
+      {"a digit not skipped when the key after it came later",
+       {{'\x1b'}, {'['}, {'2'}, {'D', 100}},
+       "D"},
+      {"the rest of a sequence too late", {{'\x1b'}, {'['}, {'2'}, {'D', 300}}, "D"},
+      {"an unknown final drops the sequence", at_once("\x1b[Zx"), "x"},
+      {"ESC and a key", at_once("\x1bx"), "\x1bx"},
+      {"ESC and Ctrl-N after it stays", at_once("\x1b\x0e"), "\x1b\x0e"},
+      {"a lone ESC", at_once("\x1b"), "\x1b"},
+      {"ESC, then a key after the wait", {{'\x1b'}, {'x', 30}}, "\x1bx"},
+      {"a cursor report dropped", at_once("\x1b[12;40Ry"), "y"},
+      {"a report in pieces within the wait",
+       {{'\x1b'}, {'['}, {'1'}, {'2', 200}, {';', 200}, {'4', 200}, {'0'}, {'R', 200}, {'y', 5000}},
+       "y"},
+      {"a report cut off", at_once("\x1b[12;"), ";"},
+      {"five digits are no report", at_once("\x1b[12345;1R"), "345;1R"},
+      {"the key after ESC [ is waited for", {{'\x1b'}, {'['}, {'A', 60000}}, "\x05"},
+      {"Ctrl-A and Ctrl-N dropped",
+       at_once("a\x01"
+               "b\x0e"),
+       "ab"},
+  };
+  for (const SequenceCase& c : sequence_cases) {
+    EXPECT_EQ(sequence_keys(c.arrivals), c.keys) << c.name;
+  }
+}
+
+// The side of a key out is that of the last key read for it: the cursor key's letter, the key
+// after a lone ESC.
+TEST(CallerSequencesTest, KeysKeepTheSideTheyCameFrom) {
+  CallerSequences sequences;
+  std::uint8_t key = 0;
+  bool from_caller = true;
+  for (const SequenceKey in : {SequenceKey{27, false, true}, SequenceKey{'x', true, true}}) {
+    EXPECT_FALSE(caller_sequences_take(sequences, 0, key, from_caller));
+    caller_sequences_feed(sequences, in);
+  }
+  ASSERT_TRUE(caller_sequences_take(sequences, 0, key, from_caller));
+  EXPECT_EQ(key, 27);
+  EXPECT_TRUE(from_caller);
+  ASSERT_TRUE(caller_sequences_take(sequences, 0, key, from_caller));
+  EXPECT_EQ(key, 'x');
+  EXPECT_TRUE(from_caller);
+  CallerSequences emptied;
+  emptied.last_from_caller = true;
+  EXPECT_EQ(sequences, emptied);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
 #include "session/door_input.h"
 #include "session/door_output.h"
@@ -54,7 +54,7 @@ class DoorCharsetTest : public SessionTest {
 
   // The log line that says what the caller's terminal is.
   static std::string charset_line() {
-    const std::vector<std::string>& log = event_log_memory();
+    const std::vector<std::string>& log = test_machine().log.lines();
     const auto it = std::find_if(log.begin(), log.end(), [](const std::string& line) {
       return line.rfind("caller's terminal ", 0) == 0;
     });
@@ -222,8 +222,8 @@ TEST_F(DoorCharsetTest, AHangUpDuringTheProbeEndsTheSession) {
         [&] { returned = true; });
   EXPECT_FALSE(returned);
   EXPECT_LT(machine.now_ms(), 1000);
-  EXPECT_EQ(event_log_memory().back().rfind("end: hang-up (carrier lost)", 0), 0u)
-      << event_log_memory().back();
+  EXPECT_EQ(machine.log.lines().back().rfind("end: hang-up (carrier lost)", 0), 0u)
+      << machine.log.lines().back();
 }
 
 }  // namespace

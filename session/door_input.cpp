@@ -1,8 +1,7 @@
 #include "session/door_input.h"
 
 #include <algorithm>
-#include <array>
-#include <deque>
+#include <utility>
 
 #include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
@@ -11,7 +10,6 @@
 #include "serial/serial_port.h"
 #include "session/caller_keys.h"
 #include "session/door_output.h"
-#include "session/door_status.h"
 #include "session/door_time.h"
 #include "setup/door_info.h"
 
@@ -20,37 +18,17 @@ namespace {
 
 constexpr std::size_t max_line = 255;
 constexpr std::size_t max_field_text = 200;
-// How long the rest of an escape sequence may take to arrive after its ESC.
-constexpr int escape_wait_ms = 20;
 // The status line and the time check run this often while a key is awaited.
 constexpr int status_interval_ms = 1000;
 
-// A terminal's cursor-position report (ECMA-48 CPR, 8.3.14), the answer to the screen-size probe
-// ESC [6n that a BBS sends before the door: ESC [ rows ; columns R. Each number is held to this
-// many digits, so a stream of digits cannot keep the reader collecting.
-constexpr int report_digits = 4;
-constexpr std::size_t report_tail = 2 * report_digits + 2;  // what follows ESC [
-// How long the rest of a report may take once its first bytes are in. The terminal writes it at
-// once; only the relays on the way split it.
-constexpr int report_wait_ms = 250;
-
-// A key as read, with where it came from and whether it was already waiting when the one before
-// it had been read.
-struct ReadKey {
-  std::uint8_t key = 0;
-  bool from_caller = false;
-  bool at_once = false;
-};
-
 struct InputState {
-  std::uint8_t held_key = 0;
   bool last_key_from_caller = false;
   // The side whose key the last wait gave: when both sides have a key waiting, the other goes
   // first, so that neither a fast typist nor a flooding monitor shuts the other out.
   bool caller_gave_last = false;
   std::string stacked_answers;
-  // Keys read while telling a cursor-position report from a cursor key, given back in order.
-  std::deque<ReadKey> given_back;
+  // The session's keys become cursor keys here, and cursor reports are dropped.
+  CallerSequences sequences;
   // The caller's bytes become keys here: a UTF-8 character is one key.
   CallerKeys caller_keys;
   // Bytes the caller sent before the session read keys (typed while the door asked the terminal
@@ -59,27 +37,8 @@ struct InputState {
 };
 
 InputState state;
-
-enum class ReportMatch { partial, whole, none };
-
-ReportMatch match_position_report(const ReadKey* tail, std::size_t count) {
-  int part = 0;
-  int digits = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t c = tail[i].key;
-    if (c >= '0' && c <= '9') {
-      if (++digits > report_digits) return ReportMatch::none;
-    } else if (c == ';' && part == 0 && digits > 0) {
-      part = 1;
-      digits = 0;
-    } else if (c == 'R' && part == 1 && digits > 0 && i + 1 == count) {
-      return ReportMatch::whole;
-    } else {
-      return ReportMatch::none;
-    }
-  }
-  return ReportMatch::partial;
-}
+void (*status_hook)() = nullptr;
+void (*hotkey_hook)(std::uint8_t& key) = nullptr;
 
 // True when a key of the caller's can be had now: decoded, or bytes to decode (which may still
 // be the start of a character).
@@ -108,33 +67,6 @@ bool take_caller_key(std::uint8_t& key) {
   }
 }
 
-// True when a key is there to be read: given back, or waiting on either side.
-bool key_ready() {
-  return !state.given_back.empty() || door_key_pressed();
-}
-
-// The next key: one given back first, else door_wait_key.
-ReadKey next_key() {
-  if (!state.given_back.empty()) {
-    ReadKey key = state.given_back.front();
-    state.given_back.pop_front();
-    state.last_key_from_caller = key.from_caller;
-    return key;
-  }
-  const std::uint8_t key = door_wait_key();
-  return {key, state.last_key_from_caller};
-}
-
-// Waits up to ms for a key to arrive; returns at once when one does.
-void wait_for_more_input(int ms) {
-  const std::int64_t deadline = clock_monotonic_ms() + ms;
-  while (!key_ready()) {
-    std::int64_t left = deadline - clock_monotonic_ms();
-    if (left <= 0) break;
-    events_wait(static_cast<int>(left));
-  }
-}
-
 // The local key of this pass, 0 when there is none or it was a sysop key.
 std::uint8_t take_local_key() {
   std::uint8_t key = keyboard_read_char();
@@ -142,7 +74,7 @@ std::uint8_t take_local_key() {
     key = keyboard_read_char();  // the scan code of an extended key
     // The sysop's time in a hot key (help, chat, shell) is not the caller's idle time.
     door_idle_suspend();
-    door_dispatch_hotkey(key);
+    if (hotkey_hook != nullptr) hotkey_hook(key);
     door_idle_resume();
     if (key == scan_up) {
       door_adjust_time(2);
@@ -155,39 +87,12 @@ std::uint8_t take_local_key() {
   return key;
 }
 
-// What follows a caller's ESC [: a cursor key's code, or 0 for a sequence that is dropped. A
-// whole cursor-position report is dropped. Anything else is read as a cursor key: one digit is
-// skipped when the next key was already waiting, the key after it gives the code, and every key
-// read beyond that is given back to be read as typed.
-std::uint8_t read_control_sequence() {
-  std::array<ReadKey, report_tail> tail;
-  std::size_t count = 0;
-  tail[count++] = next_key();
-  while (count < tail.size() && match_position_report(tail.data(), count) == ReportMatch::partial) {
-    const bool at_once = key_ready();
-    if (!at_once) wait_for_more_input(report_wait_ms);
-    if (!key_ready()) break;
-    tail[count] = next_key();
-    tail[count++].at_once = at_once;
-  }
-  if (match_position_report(tail.data(), count) == ReportMatch::whole) return 0;
-  std::size_t used = 1;
-  if (tail[0].key >= '1' && tail[0].key <= '9' && count > 1 && tail[1].at_once) used = 2;
-  state.last_key_from_caller = tail[used - 1].from_caller;
-  state.given_back.insert(state.given_back.begin(),
-                          tail.begin() + static_cast<std::ptrdiff_t>(used),
-                          tail.begin() + static_cast<std::ptrdiff_t>(count));
-  switch (tail[used - 1].key) {
-    case 'A':
-      return key_up;
-    case 'B':
-      return key_down;
-    case 'C':
-      return key_right;
-    case 'D':
-      return key_left;
-    default:
-      return 0;
+// Waits until a key has arrived on either side, at the latest until deadline_ms.
+void wait_for_key_until(std::int64_t deadline_ms) {
+  while (!door_key_pressed()) {
+    const std::int64_t left = deadline_ms - clock_monotonic_ms();
+    if (left <= 0) break;
+    events_wait(static_cast<int>(left));
   }
 }
 
@@ -195,6 +100,12 @@ std::uint8_t read_control_sequence() {
 
 void door_input_reset() {
   state = InputState{};
+}
+void door_input_set_status_hook(void (*draw_status)()) {
+  status_hook = draw_status;
+}
+void door_input_set_hotkey_hook(void (*dispatch)(std::uint8_t& key)) {
+  hotkey_hook = dispatch;
 }
 void door_input_set_character_wait(int ms) {
   caller_keys_set_wait(state.caller_keys, ms);
@@ -236,8 +147,8 @@ std::uint8_t door_wait_key() {
     const std::int64_t now = clock_monotonic_ms();
     if (first_pass || now - last_status >= status_interval_ms) {
       // With the status line off nothing is drawn, but the time limit still holds.
-      if (door_info.status_line_on) {
-        door_update_status();
+      if (door_info.status_line_on && status_hook != nullptr) {
+        status_hook();
       } else {
         door_check_time();
       }
@@ -260,31 +171,27 @@ std::uint8_t door_wait_key() {
 
 std::uint8_t door_read_key() {
   door_reset_line_counter();
-  for (;;) {
-    std::uint8_t result = 0;
-    if (state.held_key != 0) {
-      result = state.held_key;
-      state.held_key = 0;
-    } else {
-      std::uint8_t k1 = next_key().key;
-      if (k1 == 14) k1 = 1;  // Ctrl-N is dropped like Ctrl-A
-      if (k1 == key_escape) wait_for_more_input(escape_wait_ms);
-      if (k1 == key_escape && key_ready()) {
-        std::uint8_t k2 = next_key().key;
-        if (k2 == '[') {
-          result = read_control_sequence();
-          if (result == 0) continue;  // a position report or an unknown sequence is dropped
-        } else {
-          result = key_escape;
-          state.held_key = k2;
-        }
-      } else {
-        result = k1;
-      }
+  // A hot key's own reading (chat, inside the key wait of the read it interrupts) is a read of its
+  // own; the interrupted one goes on afterwards with whatever keys that left.
+  const CallerSequences::Progress interrupted = std::exchange(state.sequences.progress, {});
+  std::uint8_t key = 0;
+  bool from_caller = false;
+  while (!caller_sequences_take(state.sequences, clock_monotonic_ms(), key, from_caller)) {
+    // The decoder needs a key: at once, or before its wait (the rest of a sequence) is over.
+    SequenceKey next;
+    const std::int64_t due = caller_sequences_due(state.sequences);
+    if (due != INT64_MAX) {
+      next.waiting = door_key_pressed();
+      if (!next.waiting) wait_for_key_until(due);
+      if (!door_key_pressed()) continue;  // too late: the decoder goes on without it
     }
-    if (result == 0 || result == 1) continue;
-    return result;
+    next.key = door_wait_key();
+    next.from_caller = state.last_key_from_caller;
+    caller_sequences_feed(state.sequences, next);
   }
+  state.sequences.progress = interrupted;
+  state.last_key_from_caller = from_caller;
+  return key;
 }
 
 bool door_key_pressed() {

@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "session/caller_keys.h"
+
 namespace sonavex {
 
 // Key codes of the session besides printable characters.
-constexpr std::uint8_t key_right = 4;  // caller's ESC [C, or Ctrl-D
-constexpr std::uint8_t key_up = 5;     // ESC [A, or Ctrl-E
+constexpr std::uint8_t key_right = caller_key_right;  // caller's ESC [C, or Ctrl-D
+constexpr std::uint8_t key_up = caller_key_up;        // ESC [A, or Ctrl-E
 constexpr std::uint8_t key_backspace = 8;
 constexpr std::uint8_t key_enter = 13;
-constexpr std::uint8_t key_left = 19;  // ESC [D, or Ctrl-S
-constexpr std::uint8_t key_down = 24;  // ESC [B, or Ctrl-X
+constexpr std::uint8_t key_left = caller_key_left;  // ESC [D, or Ctrl-S
+constexpr std::uint8_t key_down = caller_key_down;  // ESC [B, or Ctrl-X
 constexpr std::uint8_t key_escape = 27;
 // DEL: the Backspace key of xterm, PuTTY, the GNOME and KDE terminals and most telnet clients;
 // the line editors and chat take it as backspace.
@@ -40,6 +42,13 @@ void door_read_line(std::string& text);
 void door_read_field(std::string& text, int max_length, bool highlighted);
 // Takes the next ";"-separated answer typed ahead; empty when there is none.
 void door_take_stacked_answer(std::string& text);
+
+// What the key wait runs above the session's input (start-up installs them): the status line,
+// drawn on the first pass and every second while status_line_on (without it, or with none,
+// the time limit alone is checked); the sysop's hot keys, offered every local extended key
+// (consumed as 0). nullptr: none.
+void door_input_set_status_hook(void (*draw_status)());
+void door_input_set_hotkey_hook(void (*dispatch)(std::uint8_t& key));
 
 // Input state.
 void door_input_reset();

@@ -3,11 +3,10 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/pc/dos_file.h"
-#include "platform/linux/event_log.h"
 #include "platform/linux/line_target.h"
+#include "platform/pc/dos_file.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
-#include "session/door_start.h"
 #include "setup/door_info.h"
 
 namespace sonavex {
@@ -106,14 +105,14 @@ void door_log_set_program(std::string_view name) {
   state.program = name;
 }
 
-void door_log_start() {
+void door_log_start(const LineTarget& caller_line) {
   event_log_set_node(door_info_node());
   std::string line = "start: " + state.program + "; caller " + caller_name() + "; BBS type " +
                      std::string(bbs_type_name(door_info.bbs_type)) + ", " + drop_file_text() +
                      "; line: ";
   line += door_info.is_local ? std::string("none (local session)")
                              : "COM" + std::to_string(door_info.com_port) + ", " +
-                                   line_target_describe(door_caller_line_target());
+                                   line_target_describe(caller_line);
   line += "; " + std::to_string(door_info.time_left_minutes) + " minutes left";
   door_log_write(line);
   state.started = true;

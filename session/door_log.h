@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/pc/host_line.h"
+
 namespace sonavex {
 
 // Why the session ended, as the end line names it.
@@ -37,8 +39,9 @@ void door_log_note(std::string_view text);
 // Names the program in the start line ("Sonavex Version 2.1"); the door routines' own name
 // until then.
 void door_log_set_program(std::string_view name);
-// The start line: program, caller, BBS type and drop file, the caller's line, the time left.
-void door_log_start();
+// The start line: program, caller, BBS type and drop file, the caller's line (where caller_line
+// leads, unless the session is local), the time left.
+void door_log_start(const LineTarget& caller_line);
 // Says why the session ends; the first reason given stands (what happens while the session is
 // already ending does not replace it).
 void door_log_end_reason(DoorEndReason reason, std::string_view detail = {});

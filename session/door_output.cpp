@@ -6,7 +6,6 @@
 #include "console/local_ansi.h"
 #include "platform/pc/crt.h"
 #include "serial/serial_port.h"
-#include "session/door_paging.h"
 #include "setup/door_info.h"
 
 namespace sonavex {
@@ -27,6 +26,7 @@ struct OutputState {
 };
 
 OutputState state;
+void (*page_pause)() = nullptr;
 
 // The SGR sequences (ECMA-48 8.3.117) of the PC colours, in PC colour order (blue is 1 on the
 // PC, 34 in ANSI). Colours 0-7 start with parameter 0, which also resets bold and the
@@ -71,6 +71,9 @@ void write_local(std::string_view text) {
 void door_output_reset() {
   state = OutputState{};
 }
+void door_output_set_page_pause(void (*pause)()) {
+  page_pause = pause;
+}
 
 void door_send_raw(std::string_view text) {
   serial_send({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
@@ -99,7 +102,7 @@ void door_write_line(std::string_view text) {
   }
   if (++state.line_counter == lines_per_page) {
     state.line_counter = 1;
-    door_more_prompt();
+    if (page_pause != nullptr) page_pause();
   }
 }
 

@@ -12,7 +12,8 @@ namespace sonavex {
 void door_send_raw(std::string_view text);
 // Writes the text to both screens without a line end.
 void door_write(std::string_view text);
-// Writes the text and a line end to both screens and counts the line for paging.
+// Writes the text and a line end to both screens and counts the line for paging: the 23rd line
+// since the count started runs the page pause.
 void door_write_line(std::string_view text = {});
 // Colour 0-15 on both screens; nothing at all unless the caller has ANSI colour.
 void door_set_foreground(int color);
@@ -26,6 +27,10 @@ void door_clear_screen();
 // The local console's colours only; recorded even when local colour is off.
 void door_local_set_foreground(int color);
 void door_local_set_background(int color);
+
+// What door_write_line runs after a screenful of lines (start-up installs the "<More>" pause);
+// nullptr: the count starts again without a pause.
+void door_output_set_page_pause(void (*pause)());
 
 // Output state.
 void door_output_reset();

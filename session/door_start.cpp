@@ -4,25 +4,26 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/linux/event_log.h"
-#include "platform/linux/line_target.h"
-#include "platform/linux/local_line.h"
-#include "platform/linux/monitor.h"
-#include "platform/linux/signals.h"
-#include "platform/linux/sysop_socket.h"
+#include "console/local_line.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/host_line.h"
-#include "platform/pc/keyboard.h"
 #include "platform/pc/program.h"
+#include "platform/pc/sysop_socket.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 #include "serial/serial_port.h"
 #include "session/door_charset.h"
 #include "session/door_input.h"
+#include "session/door_line.h"
 #include "session/door_log.h"
 #include "session/door_output.h"
+#include "session/door_paging.h"
 #include "session/door_status.h"
+#include "session/door_stderr.h"
+#include "session/door_sysop_screen.h"
 #include "session/door_time.h"
 #include "setup/config_file.h"
 #include "setup/door_info.h"
@@ -44,13 +45,25 @@ struct StartState {
   bool link_opened = false;
   ExitProc previous_exit = nullptr;
   bool timed = false;  // the session's start time is taken: the minutes used count from it
-  // Why the door has no terminal of the sysop's, for the line that says where its screen is.
-  // The sysop's terminal of a remote session hung up before its SIGHUP came: that signal is
-  // the terminal's, not the caller's.
-  bool terminal_hangup_expected = false;
 };
 
 StartState state;
+
+// The modules below start-up call what lies above them through these hooks: the carrier watch
+// watches the sysop's terminal too, a screenful of lines pauses at "<More>", and the key wait
+// draws the status line and offers the sysop's keys.
+void connect_session() {
+  door_time_set_terminal_watch(door_sysop_screen_watch);
+  door_output_set_page_pause(door_more_prompt);
+  door_input_set_status_hook(door_update_status);
+  door_input_set_hotkey_hook(door_dispatch_hotkey);
+}
+
+// The status line is the last row of the screen.
+void set_screen_rows(int rows) {
+  state.screen_rows = rows;
+  door_status_set_row(rows);
+}
 
 void session_window() {
   crt_window(1, 1, video_columns, state.screen_rows - 1);
@@ -59,61 +72,6 @@ void session_window() {
 void clear_whole_screen() {
   crt_window(1, 1, video_columns, video_rows());
   crt_clear_window();
-}
-
-// The sysop's terminal is the process's terminal, and only when no line of the caller's is that
-// terminal: then nothing a caller sends can ever reach the sysop keys. A caller on a device of
-// its own (a serial port, a modem's line) leaves the terminal free for the sysop even when it is
-// the door's standard input and output. A caller on standard I/O or a descriptor while standard
-// I/O is a terminal: that terminal may be the BBS's own console, which is not taken.
-// Gives why the door has no terminal of the sysop's, when it has none.
-std::string choose_sysop_terminal() {
-  if (!monitor_has_terminal()) return "the door has no terminal";
-  if (monitor_active()) return {};
-  const LineTarget target = door_caller_line_target();
-  if (!door_info.is_local && line_target_is_device(target, monitor_terminal_device())) {
-    monitor_refuse();
-    return "the terminal is the caller's line";
-  } else if (!door_info.is_local && target.kind != LineTarget::Kind::device &&
-             monitor_terminal_is_stdio()) {
-    monitor_refuse();
-    return "standard I/O is a terminal, which may be the BBS's own console, and the caller is "
-           "on " +
-           std::string(target.kind == LineTarget::Kind::stdio ? "standard I/O" : "a descriptor");
-  }
-  monitor_activate();
-  return monitor_active() ? std::string() : "the terminal's type cannot be drawn on";
-}
-
-// Whether the terminal may show what setup says before the caller's line is known: never when
-// it is, or may turn out to be, that line. A session without a BBS is the person at the
-// terminal's once the configuration is read. Otherwise the drop file will name a port whose
-// line is standard I/O or what COMDEVICE (or the internal driver's default device) gives it:
-// the terminal is free only when it is none of these, as choose_sysop_terminal would find for
-// any port. (Standard I/O on a terminal is not taken even for a caller elsewhere: it may be the
-// BBS's own console.)
-bool terminal_free_during_setup(bool configuration_read) {
-  if (configuration_read && bbs_type_is_local(door_info.bbs_type)) return true;
-  if (monitor_terminal_is_stdio()) return false;
-  for (int port = 1; port <= com_port_count; ++port) {
-    const auto index = static_cast<std::size_t>(port);
-    LineTarget target;
-    if (door_info.com_device_given[index]) {
-      target = door_info.com_devices[index];
-    } else if (!door_info.use_fossil) {
-      target = com_uart_target(port);
-    }
-    if (line_target_is_device(target, monitor_terminal_device())) return false;
-  }
-  return true;
-}
-
-// Setup's messages are the sysop's: once the terminal is known not to be the caller's line, it
-// shows them (and the rest of start-up) while their pauses last. Called by every setup message
-// before its pause, and once the configuration is read.
-void show_setup_screen(bool configuration_read) {
-  if (monitor_active() || !monitor_has_terminal()) return;
-  if (terminal_free_during_setup(configuration_read)) monitor_activate();
 }
 
 // A log that cannot be written is said once, for standard error. Said during setup, it is one of
@@ -126,45 +84,8 @@ void complain_about_log(const std::string& message) {
 void complain_about_log_during_setup(const std::string& message) {
   crt_write_line(message);
   program_note_for_stderr(message);
-  show_setup_screen(true);
-  if (monitor_active()) clock_delay(2000);
-}
-
-// A local session is the person at the door's terminal: with no screen and keyboard there,
-// nobody could use it and the door would hold the node until the time ran out (a BBS that
-// starts a socket door outside its directory, a misspelt BBSTYPE). It ends as a setup error
-// does.
-void require_local_terminal() {
-  if (keyboard_attached()) return;
-  const std::string why =
-      monitor_has_terminal() ? "the terminal's type cannot be drawn on" : "the door has none";
-  door_log_end_reason(DoorEndReason::setup_error, "a local session without a terminal");
-  report_fatal_setup_error("A local session needs a terminal, and " + why + " (BBS type " +
-                           std::string(bbs_type_name(door_info.bbs_type)) + ")");
-}
-
-// Without a terminal of the sysop's, the local screen and keyboard are offered on the node's
-// owner-only socket, so a sysop can still watch and take part. Where the screen is goes to the
-// log and, as one line, to standard error (when that is not the caller's line).
-void offer_sysop_socket(const std::string& no_terminal_why) {
-  if (monitor_active()) {
-    door_log_write("Sysop's screen: terminal " + monitor_terminal_name());
-    return;
-  }
-  const int node = door_info_node();
-  std::string path = door_info.monitor_socket.str();
-  if (path.empty()) path = "sonavex-node" + std::to_string(node) + ".sock";
-  sysop_socket_set_node(node);
-  const std::string full = sysop_socket_full_path(path);
-  std::string line = "Sysop's screen: ";
-  if (sysop_socket_open(path)) {
-    line += "socket " + full + " (" + no_terminal_why + "); watch it with: sonavex-monitor " +
-            full;
-  } else {
-    line += "none (" + no_terminal_why + "); the node's socket " + full +
-            " cannot be made: " + sysop_socket_error();
-  }
-  door_log_note(line);
+  door_sysop_screen_show_setup(true);
+  if (sysop_terminal_active()) clock_delay(2000);
 }
 
 // While output waits for a caller who does not read, the time limit and the carrier are still
@@ -188,25 +109,6 @@ void connect_com_ports() {
     }
   }
   if (door_info.drop_line_given) com_set_line(door_info.com_port, door_info.drop_line);
-}
-
-// Notes for the sysop go to standard error unless standard error is the caller's line (the same
-// terminal, pipe or socket, compared by device or inode).
-void allow_stderr_notes() {
-  program_set_stderr_allowed(door_info.is_local ||
-                             !line_target_shares_file(door_caller_line_target(), 2));
-}
-
-// An end before the drop file said which line is the caller's: the line the configuration leads
-// to, and standard I/O as well, count as the caller's (every BBS that runs a door on a
-// pseudo-terminal makes it standard input, output and error at once). A session without a BBS
-// is the person at the terminal's; without a terminal, its standard I/O is a BBS's line all the
-// same (a door that fell back to a local session).
-void allow_stderr_notes_unknown_line() {
-  const bool callers_line = line_target_shares_file(door_caller_line_target(), 2) ||
-                            line_target_shares_file(LineTarget{}, 2);
-  program_set_stderr_allowed((bbs_type_is_local(door_info.bbs_type) && monitor_has_terminal()) ||
-                             !callers_line);
 }
 
 // The minutes from the session's start to now; 0 before the start was taken.
@@ -261,32 +163,6 @@ std::string unopened_line_message(const LineTarget& target, int port) {
 
 }  // namespace
 
-void door_watch_sysop_terminal() {
-  if (state.terminal_hangup_expected && signals_hangup_seen()) {
-    signals_clear_hangup();
-    state.terminal_hangup_expected = false;
-  }
-  if (!monitor_terminal_gone()) return;
-  if (door_info.is_local) {
-    // The person at a local session was at that terminal: nobody is left to serve.
-    crt_write_line();
-    crt_write_line("Terminal gone, ending the session.");
-    door_log_write("the terminal is gone: the local session ends");
-    door_log_end_reason(DoorEndReason::terminal_gone);
-    program_end(0);
-  }
-  // The caller is still there: the screen moves to the node's socket. The terminal's SIGHUP
-  // (sent after its hang-up) is not the caller's.
-  monitor_refuse();
-  door_log_write("the sysop's terminal is gone: the session goes on for the caller");
-  offer_sysop_socket("the sysop's terminal is gone");
-  if (signals_hangup_seen()) {
-    signals_clear_hangup();
-  } else {
-    state.terminal_hangup_expected = true;
-  }
-}
-
 void door_session_reset() {
   state = StartState{};
   clock_set_delay_watch(nullptr);
@@ -297,6 +173,8 @@ void door_session_reset() {
   door_time_reset();
   door_status_reset();
   door_log_reset();
+  door_sysop_screen_reset();
+  connect_session();
 }
 
 int door_screen_rows() {
@@ -307,11 +185,12 @@ void door_start(std::string_view config_file_name) {
   // Until the configuration names the log, its lines are held; until the drop file names the
   // caller's line, so are the notes for standard error, which may be that line.
   door_log_begin();
+  connect_session();
   event_log_set_complaint(complain_about_log_during_setup);
   program_set_stderr_undecided();
   state.saved_video_mode = video_mode();
   door_set_render_ansi_locally(false);
-  state.screen_rows = 25;
+  set_screen_rows(25);
   clear_whole_screen();
   session_window();
   door_info.node_number = 1;
@@ -319,17 +198,18 @@ void door_start(std::string_view config_file_name) {
   state.previous_exit = program_exit_proc();
   program_set_exit_proc(door_exit);
   door_status_reset();
+  door_status_set_row(state.screen_rows);
   door_setup_hotkeys();
-  config_set_report_hook(show_setup_screen);
+  config_set_report_hook(door_sysop_screen_show_setup);
   read_configuration(config_file_name);
   door_log_open();
   // The rest of start-up is shown where the terminal cannot be the caller's line; a session
   // without a BBS is the person at this terminal's: the local logon asks them.
-  show_setup_screen(true);
-  state.screen_rows = 25;
+  door_sysop_screen_show_setup(true);
+  set_screen_rows(25);
   if (door_info.use_43_lines) {
     video_load_8x8_font();
-    state.screen_rows = video_rows();
+    set_screen_rows(video_rows());
   }
   clear_whole_screen();
   session_window();
@@ -338,7 +218,7 @@ void door_start(std::string_view config_file_name) {
   door_set_normal_colors(7, 0);
   if (program_param(1) == "?" || program_param(1) == "/?") {
     // Whoever starts the door with "?" is at this terminal.
-    if (!monitor_active() && monitor_has_terminal()) monitor_activate();
+    door_sysop_screen_take_for_help();
     door_show_hotkey_help();
     door_log_end_reason(DoorEndReason::help);
     program_end(0);
@@ -350,7 +230,7 @@ void door_start(std::string_view config_file_name) {
     door_log_end_reason(DoorEndReason::setup_error, "no configuration file");
     program_end(0);
   }
-  if (bbs_type_is_local(door_info.bbs_type)) require_local_terminal();
+  if (bbs_type_is_local(door_info.bbs_type)) door_sysop_screen_require_local();
   door_set_session_start(clock_time_of_day());
   state.timed = true;
   // The local logon's wait for a key is watched as the session's are: a terminal that goes, a
@@ -359,12 +239,12 @@ void door_start(std::string_view config_file_name) {
   read_drop_file();
   local_line_set_watch(nullptr);
   if (!door_info.is_local) connect_com_ports();
-  const std::string no_terminal_why = choose_sysop_terminal();
+  const std::string no_terminal_why = door_sysop_screen_choose();
   // A drop file may name a local caller too.
-  if (door_info.is_local) require_local_terminal();
-  allow_stderr_notes();
-  door_log_start();
-  offer_sysop_socket(no_terminal_why);
+  if (door_info.is_local) door_sysop_screen_require_local();
+  door_stderr_decide();
+  door_log_start(door_caller_line_target());
+  door_sysop_screen_offer(no_terminal_why);
   show_system_information();
   if (!door_info.is_local) {
     host_line_set_wait_hook(watch_while_sending);
@@ -394,11 +274,6 @@ void door_start(std::string_view config_file_name) {
   event_log_set_complaint(complain_about_log);
 }
 
-LineTarget door_caller_line_target() {
-  return door_info.use_fossil ? com_fossil_target(door_info.com_port)
-                              : com_uart_target(door_info.com_port);
-}
-
 void door_exit() {
   clock_set_delay_watch(nullptr);
   event_log_set_complaint(complain_about_log);
@@ -420,7 +295,7 @@ void door_exit() {
   video_set_mode(state.saved_video_mode);
   crt_reset();
   cursor_normal();
-  if (program_stderr_undecided()) allow_stderr_notes_unknown_line();
+  if (program_stderr_undecided()) door_stderr_decide_without_line();
   door_log_end(minutes_used());
   program_set_exit_proc(state.previous_exit);
 }

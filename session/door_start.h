@@ -3,8 +3,6 @@
 
 #include <string_view>
 
-#include "platform/pc/host_line.h"
-
 namespace sonavex {
 
 // Prepares both screens, reads the configuration, the command line and the drop file, opens the
@@ -16,17 +14,9 @@ void door_exit();
 // The banner of the door routines, on both screens.
 void door_show_banner();
 
-// Where the caller's line leads, once the COM ports are connected: the DOOR32.SYS line, the
-// COMDEVICE of the port, or the default of the back-end.
-LineTarget door_caller_line_target();
-
-// Watches the sysop's terminal: once it has hung up, a local session ends (exit code 0) and a
-// remote one gives it up, goes on for the caller and offers its screen on the node's socket.
-void door_watch_sysop_terminal();
-
 // Rows of the local screen (the status line is the last).
 int door_screen_rows();
-// Resets every session module (tests).
+// Resets every session module and connects them as start-up does (tests).
 void door_session_reset();
 
 }  // namespace sonavex

@@ -7,10 +7,9 @@
 #include <algorithm>
 
 #include "platform/pc/clock.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/program.h"
-#include "platform/linux/signals.h"
 #include "platform/pc/video.h"
 #include "session/door_input.h"
 #include "session/door_log.h"
@@ -97,12 +96,12 @@ TEST_F(DoorStartTest, EndLineNamesTheReason) {
        }},
       {"end: hang-up (SIGHUP); 0 minutes used; exit code 0",
        [] {
-         signals_raise_hangup();
+         test_machine().signals.raise_hangup();
          door_check_carrier();
        }},
       {"end: signal; 0 minutes used; exit code 0",
        [] {
-         signals_raise_terminate();
+         test_machine().signals.raise_terminate();
          door_check_carrier();
        }},
       {"end: idle limit; 0 minutes used; exit code 0",
@@ -129,7 +128,7 @@ TEST_F(DoorStartTest, EndLineNamesTheReason) {
       c.body();
     });
     ::testing::internal::GetCapturedStderr();
-    const std::vector<std::string>& log = event_log_memory();
+    const std::vector<std::string>& log = machine.log.lines();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front().rfind("start: ", 0), 0u) << log.front();
     EXPECT_EQ(log.back(), c.end);
@@ -188,7 +187,7 @@ TEST_P(UnopenedLineTest, TellsTheSysopAndEnds) {
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(returned) << "the session went on without a line";
   EXPECT_NE(errors.find("ERROR: " + std::string(c.error) + "\n"), std::string::npos) << errors;
-  const std::vector<std::string>& log = event_log_memory();
+  const std::vector<std::string>& log = machine.log.lines();
   ASSERT_FALSE(log.empty());
   const bool warned = std::find(log.begin(), log.end(),
                                 "Fossil was not initialized properly! You should change to "

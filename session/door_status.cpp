@@ -5,15 +5,14 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/linux/monitor.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/fixed_string.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/sysop_terminal.h"
 #include "session/door_chat.h"
 #include "session/door_output.h"
-#include "session/door_start.h"
 #include "session/door_time.h"
 #include "setup/door_info.h"
 #include "setup/system_info.h"
@@ -26,6 +25,7 @@ using HotkeyAction = void (*)();
 struct StatusState {
   FixedString<60> display_name = "Your Door Name";
   bool redraw_pending = true;
+  int row = 25;
   std::array<HotkeyAction, 26> actions{};
   std::array<std::string, 26> labels{};
 };
@@ -54,7 +54,7 @@ char letter_of_scan(std::uint8_t scan) {
 }
 
 void write_status_fixed_parts() {
-  const int row = door_screen_rows();
+  const int row = state.row;
   crt_goto_xy(1, row);
   crt_clear_eol();
   crt_write(door_info.user_first_name.str() + " " + door_info.user_last_name.str());
@@ -74,7 +74,7 @@ void write_status_time() {
     seconds = 0;
   }
   std::string field = std::to_string(minutes) + ":" + std::to_string(seconds) + "   ";
-  crt_goto_xy(time_column, door_screen_rows());
+  crt_goto_xy(time_column, state.row);
   crt_write(field.substr(0, time_field_width));
 }
 
@@ -115,7 +115,7 @@ void explain_no_shell() {
 }
 
 void drop_to_dos() {
-  if (!monitor_active()) {
+  if (!sysop_terminal_active()) {
     explain_no_shell();
     return;
   }
@@ -128,6 +128,9 @@ void drop_to_dos() {
 
 void door_status_reset() {
   state = StatusState{};
+}
+void door_status_set_row(int row) {
+  state.row = row;
 }
 void door_set_display_name(std::string_view name) {
   state.display_name = name;
@@ -158,7 +161,7 @@ void door_update_status() {
   const int column = crt_where_x();
   const int row = crt_where_y();
   cursor_hide();
-  crt_window(1, 1, 80, door_screen_rows());
+  crt_window(1, 1, 80, state.row);
   const int foreground = door_local_foreground();
   const int background = door_local_background();
   door_local_set_foreground(door_info.status_fore);
@@ -170,7 +173,7 @@ void door_update_status() {
   write_status_time();
   door_local_set_foreground(foreground);
   door_local_set_background(background);
-  crt_window(1, 1, 80, door_screen_rows() - 1);
+  crt_window(1, 1, 80, state.row - 1);
   crt_goto_xy(column, row);
   cursor_normal();
   // The time check comes after the session window is back, so that its lines land in the

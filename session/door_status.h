@@ -20,6 +20,9 @@ void door_update_status();
 // The local help screen of the sysop keys.
 void door_show_hotkey_help();
 
+// The row the status line is drawn on, the screen's last (25 until set).
+void door_status_set_row(int row);
+
 // Status state.
 void door_status_reset();
 

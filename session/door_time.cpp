@@ -1,13 +1,12 @@
 #include "session/door_time.h"
 
 #include "console/console_utils.h"
-#include "platform/linux/signals.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
+#include "platform/pc/signals.h"
 #include "serial/serial_port.h"
 #include "session/door_log.h"
 #include "session/door_output.h"
-#include "session/door_start.h"
 #include "setup/door_info.h"
 
 namespace sonavex {
@@ -26,11 +25,15 @@ struct TimeState {
 };
 
 TimeState state;
+void (*terminal_watch)() = nullptr;
 
 }  // namespace
 
 void door_time_reset() {
   state = TimeState{};
+}
+void door_time_set_terminal_watch(void (*watch)()) {
+  terminal_watch = watch;
 }
 void door_set_session_start(const TimeOfDay& start) {
   state.session_start = start;
@@ -102,7 +105,7 @@ void door_check_carrier() {
     program_end(0);
   }
   // A local session ends when its terminal goes; a remote one moves its screen to the socket.
-  door_watch_sysop_terminal();
+  if (terminal_watch != nullptr) terminal_watch();
   if (door_info.is_local) {
     // A local session's SIGHUP: its terminal (or whoever started it) has gone.
     if (signals_hangup_seen()) {

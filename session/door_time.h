@@ -21,8 +21,12 @@ ElapsedTime door_elapsed_time(const TimeOfDay& now, const TimeOfDay& start);
 std::int16_t door_time_left();
 // Ends the session with "(*** Time limit exceeded ***)" when no minute is left.
 void door_check_time();
-// Ends the session when a remote caller's carrier is gone, or when the door is told to end.
+// Ends the session when a remote caller's carrier is gone, or when the door is told to end;
+// runs the terminal watch first.
 void door_check_carrier();
+// What door_check_carrier watches besides the line and the signals (start-up installs the
+// watch of the sysop's terminal, which may end the program); nullptr: nothing.
+void door_time_set_terminal_watch(void (*watch)());
 // The sysop's arrow keys: minutes added to (or taken from) the caller's time.
 void door_adjust_time(int minutes);
 void door_reset_time_adjustment();

@@ -10,7 +10,7 @@
 
 #include "platform/pc/keyboard.h"
 
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "session/door_input.h"
 #include "session/door_log.h"
 #include "session/door_status.h"
@@ -108,9 +108,9 @@ TEST_F(DoorTimeTest, IdleCallerIsWarnedAMinuteBeforeAndLoggedOffAtTheLimit) {
     EXPECT_TRUE(machine.local_find(idle_warning));
     EXPECT_TRUE(machine.local_find("(*** Idle limit exceeded ***)"));
     EXPECT_EQ(door_log_end_reason_given(), DoorEndReason::idle_limit);
-    EXPECT_NE(std::find(event_log_memory().begin(), event_log_memory().end(),
+    EXPECT_NE(std::find(machine.log.lines().begin(), machine.log.lines().end(),
                         "(*** Idle limit exceeded ***)"),
-              event_log_memory().end());
+              machine.log.lines().end());
   }
 }
 

@@ -8,7 +8,7 @@
 #include "console/console_utils.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/fixed_string.h"
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"

@@ -1,6 +1,6 @@
 #include "setup/config_file.h"
 
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/testing/test_machine.h"
 #include "setup/testing/setup_fixture.h"
@@ -285,7 +285,7 @@ TEST_F(ConfigFileTest, UnknownLinesAreLoggedWithTheirNumbers) {
       read("BBSTYP DOOR32\r\n; note\r\n\r\nBBSTYPE\tDOOR32\r\nstatus=off\r\n"
            "QUIET\t; keep it down\r\nCOLORS\r\nCOLOR1X\r\nMAXTIME 30\r\nNETNAME 21:1/100\r\n"),
       0);
-  EXPECT_EQ(event_log_memory(),
+  EXPECT_EQ(machine.log.lines(),
             (std::vector<std::string>{
                 "sonx.ctl line 1: unknown keyword BBSTYP; the line is ignored",
                 "sonx.ctl line 4: BBSTYPE is followed by a tab, not a space; the line is ignored",
@@ -300,7 +300,7 @@ TEST_F(ConfigFileTest, UnknownLinesAreLoggedWithTheirNumbers) {
 
   config_set_keyword_hook([] {});
   EXPECT_EQ(read("MYKEY value\r\n"), 0);
-  EXPECT_EQ(event_log_memory().size(), 6u);
+  EXPECT_EQ(machine.log.lines().size(), 6u);
 }
 
 bool hook_saw_the_configuration_read = false;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/linux/local_line.h"
+#include "console/local_line.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
 #include "setup/door_info.h"

@@ -2,7 +2,6 @@
 
 #include "setup/logons.h"
 
-#include "platform/linux/signals.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program.h"
 #include "setup/testing/setup_fixture.h"
@@ -127,11 +126,12 @@ TEST_F(LogonTest, MaxTimeCapsTheLocalMinutes) {
 
 // A hang-up or a request to end while the logon waits ends the door, exit code 0.
 TEST_F(LogonTest, SignalWhileWaitingEndsTheDoor) {
-  for (void (*raise)() : {signals_raise_hangup, signals_raise_terminate}) {
+  for (bool hangup : {true, false}) {
     machine.reset();
     reset_setup();
     machine.keys("jan");
-    machine.at(5000, raise);
+    machine.at(
+        5000, [&] { hangup ? machine.signals.raise_hangup() : machine.signals.raise_terminate(); });
     EXPECT_EQ(read_as(bbs_local), 0);
     EXPECT_EQ(machine.local_row(7), ">jan");
     EXPECT_TRUE(door_info.user_first_name.empty());

@@ -26,8 +26,7 @@ int worker_body() {
     sonavex::write_seed_review();
   }
   for (int review = 0; review < count; ++review) {
-    sonavex::current_review = sonavex::append_review_content('W', id, review);
-    sonavex::append_review();
+    sonavex::append_review(sonavex::append_review_content('W', id, review));
   }
   return 0;
 }

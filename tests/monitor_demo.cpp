@@ -6,14 +6,15 @@
 
 #include <string>
 
-#include "platform/linux/monitor.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
-#include "platform/linux/signals.h"
+#include "platform/linux/sysop_terminal_linux.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program.h"
+#include "platform/pc/signals.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 
 namespace sonavex {
@@ -27,7 +28,7 @@ void draw_page() {
   crt_write_line("\xBA \x03 \xBA");
   crt_write_line("\xC8\xCD\xCD\xCD\xBC");
   crt_set_attribute(0x07);
-  crt_write_line(std::string("stdio terminal: ") + (monitor_terminal_is_stdio() ? "yes" : "no"));
+  crt_write_line(std::string("stdio terminal: ") + (sysop_terminal_is_stdio() ? "yes" : "no"));
   crt_write_line("Press keys; q quits.");
 }
 
@@ -56,18 +57,18 @@ void show_key(std::uint8_t ascii, std::uint8_t scan) {
 int demo_body() {
   video_reset();
   crt_reset();
-  monitor_open();
-  program_add_cleanup(monitor_close);
+  sysop_terminal_open();
+  program_add_cleanup(sysop_terminal_close);
   draw_page();
   crt_window(1, 8, 80, 25);
-  monitor_activate();
+  sysop_terminal_activate();
   bool ended = false;
   for (;;) {
     std::uint8_t ascii = wait_char(ended);
     if (ended || ascii == 'q') break;
     std::uint8_t scan = ascii == 0 ? wait_char(ended) : 0;
     if (ended) break;
-    if (ascii == 'b') monitor_bell();
+    if (ascii == 'b') sysop_terminal_bell();
     if (ascii == 'c') {
       // Start line bit 5 hides the cursor.
       video_set_cursor_shape(video_cursor_start() ^ 0x20, video_cursor_end());
@@ -85,5 +86,6 @@ int demo_body() {
 
 int main(int argc, char** argv) {
   sonavex::platform_linux_install();
+  sonavex::sysop_terminal_install(&sonavex::sysop_terminal_linux());
   return sonavex::program_main(argc, argv, sonavex::demo_body);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A test fixture for the review database: the session fixture with current_review emptied, and
-// helpers that put reviews into the in-memory data file and read them back.
+// A test fixture for the review database: the session fixture, and helpers that put reviews into
+// the in-memory data file and read them back.
 
 #include <algorithm>
 #include <string>
@@ -13,9 +13,6 @@ namespace sonavex {
 
 class ReviewTest : public SessionTest {
  protected:
-  ReviewTest() { review_record_reset(); }
-  ~ReviewTest() override { review_record_reset(); }
-
   // A review whose title is "Album n", artist "Artist n" and year 1980 + n.
   static AlbumReview sample_review(int n) {
     AlbumReview review;

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/linux/event_log.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
 #include "platform/testing/memory_file_system.h"
@@ -333,7 +333,7 @@ TEST(ProgramTest, RuntimeErrorNamesTheFileAndTheReason) {
     EXPECT_EQ(code, std::stoi(c.expected.substr(14)));
     EXPECT_TRUE(machine.local_find(c.expected.substr(0, c.expected.find_first_of(":", 14))))
         << "the rest may wrap";
-    EXPECT_EQ(event_log_memory(), std::vector<std::string>{c.expected});
+    EXPECT_EQ(machine.log.lines(), std::vector<std::string>{c.expected});
   }
   unlink(locked.c_str());
   rmdir(directory);

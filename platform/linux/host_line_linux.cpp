@@ -20,10 +20,10 @@
 
 #include "platform/linux/host_line_linux.h"
 #include "platform/linux/host_line_linux_tty.h"
-#include "platform/linux/signals.h"
 #include "platform/linux/telnet.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/cp437_utf8.h"
+#include "platform/pc/signals.h"
 
 namespace sonavex {
 namespace {

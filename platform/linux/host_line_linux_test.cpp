@@ -22,8 +22,8 @@
 
 #include "platform/linux/host_line_linux.h"
 #include "platform/linux/platform_linux.h"
-#include "platform/linux/signals.h"
 #include "platform/pc/host_line.h"
+#include "platform/testing/memory_signals.h"
 
 namespace sonavex {
 namespace {
@@ -79,12 +79,14 @@ class HostLineLinuxTest : public ::testing::Test {
   HostLineLinuxTest() {
     host_line_reset();
     platform_linux_install();
-    signals_reset();
+    signals_install(&signals);
   }
   ~HostLineLinuxTest() override {
     host_line_reset();
-    signals_reset();
+    signals_install(nullptr);
   }
+
+  MemorySignals signals;
 };
 
 TEST_F(HostLineLinuxTest, SocketCarriesBothWaysUntilTheFarSideCloses) {
@@ -530,7 +532,7 @@ TEST_F(HostLineLinuxTest, TerminationSignalGivesQueuedOutputHalfASecond) {
   auto line = host_line_open(descriptor(pair[0]));
   fill_queue(*line);
   EXPECT_EQ(host_line_give_up_ms(), INT64_MAX);
-  signals_raise_terminate();
+  signals.raise_terminate();
   const auto start = std::chrono::steady_clock::now();
   line->flush();
   EXPECT_FALSE(line->output_full());
@@ -576,7 +578,7 @@ TEST_F(HostLineLinuxTest, HangupSignalIsALostCarrier) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   auto line = host_line_open(descriptor(pair[0]));
-  signals_raise_hangup();
+  signals.raise_hangup();
   EXPECT_FALSE(line->carrier());
   line.reset();
   close(pair[0]);

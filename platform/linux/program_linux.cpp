@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/linux/signals.h"
+#include "platform/linux/signals_linux.h"
 
 namespace sonavex {
 namespace {
@@ -63,9 +63,9 @@ ProgramHost& program_linux_host() {
 }
 
 int program_main(int argc, char** argv, int (*body)()) {
-  signals_install();
+  signals_linux_install_handlers();
   int code = program_run(argc, argv, body);
-  signals_uninstall();
+  signals_linux_uninstall_handlers();
   return code;
 }
 

@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-#include "platform/linux/monitor.h"
 #include "platform/pc/program.h"
+#include "platform/pc/sysop_terminal.h"
 
 namespace sonavex {
 namespace {
@@ -33,7 +33,7 @@ class LinuxSpeaker : public Speaker {
   void sound(unsigned hertz) override { tone(hertz); }
   void silence() override { tone(0); }
   // The bell rings on the sysop's terminal.
-  void bell() override { monitor_bell(); }
+  void bell() override { sysop_terminal_bell(); }
 
  private:
   void tone(unsigned hertz) {

@@ -21,7 +21,7 @@ struct ProgramEnd {
 // code N. When the file operation that just failed gave this code, its file and the system's
 // reason follow: "Runtime error 5: sonavex.dat: Permission denied".
 [[noreturn]] void program_runtime_error(int code);
-// The exit code the program is ending with (set by program_end and by program_main for an
+// The exit code the program is ending with (set by program_end and by program_run for an
 // unexpected exception); 0 before any end.
 int program_end_code();
 

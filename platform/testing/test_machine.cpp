@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-#include "platform/linux/event_log.h"
 #include "platform/linux/program_linux.h"
-#include "platform/linux/signals.h"
-#include "platform/linux/sysop_socket.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/dos_file.h"
+#include "platform/pc/event_log.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/line_bridge.h"
 #include "platform/pc/program.h"
+#include "platform/pc/signals.h"
+#include "platform/pc/sysop_socket.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 
 namespace sonavex {
@@ -83,6 +84,10 @@ TestMachine::~TestMachine() {
   speaker_install(nullptr);
   host_line_reset();
   program_install_host(nullptr);
+  signals_install(nullptr);
+  event_log_install(nullptr);
+  sysop_terminal_install(nullptr);
+  sysop_socket_install(nullptr);
   events_reset();
   if (current == this) current = nullptr;
 }
@@ -113,15 +118,18 @@ void TestMachine::reset() {
   program_reset();
   // Child programs are real: the shell tests run an interpreter.
   program_install_host(&program_linux_host());
-  signals_reset();
+  signals = MemorySignals{};
+  signals_install(&signals);
   video_reset(VideoHardware::vga_color);
   crt_reset();
   keyboard_reset();
   keyboard_set_attached(true);
-  sysop_socket_close();
-  sysop_socket_allow(false);
-  event_log_reset();
-  event_log_keep_in_memory(true);
+  sysop_socket = MemorySysopSocket{};
+  sysop_socket_install(&sysop_socket);
+  log = MemoryEventLog{};
+  event_log_install(&log);
+  terminal = MemorySysopTerminal{};
+  sysop_terminal_install(&terminal);
   program_set_logger(event_log_write);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The test machine: the PC model with files in memory, a manual clock (waits and delays advance
-// it at once), a scripted keyboard and caller line, a recording speaker, no terminal, and real
+// it at once), a scripted keyboard and caller line, a recording speaker, signals, a log, a
+// sysop's terminal and the node's socket in memory (no terminal unless a test gives one), and real
 // child programs.
 //
 // Script: each step is released when the door waits for input with nothing left unread, after
@@ -17,8 +18,12 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/speaker.h"
+#include "platform/testing/memory_event_log.h"
 #include "platform/testing/memory_file_system.h"
 #include "platform/testing/memory_line.h"
+#include "platform/testing/memory_signals.h"
+#include "platform/testing/memory_sysop_socket.h"
+#include "platform/testing/memory_sysop_terminal.h"
 
 namespace sonavex {
 
@@ -69,6 +74,10 @@ class TestMachine {
   MemoryFileSystem files;
   MemoryLine line;  // the caller's line: every line the door opens leads to it
   std::vector<SpeakerEvent> speaker;
+  MemorySignals signals;
+  MemoryEventLog log;
+  MemorySysopTerminal terminal;  // none: the door has no terminal of the sysop's
+  MemorySysopSocket sysop_socket;
 
   // Everything the caller was sent so far, what the serial drivers hold handed to the line first
   // (tests may clear it).

@@ -1,6 +1,6 @@
 // The event log on a real file: lines held until the log is named, a log that cannot be written.
 
-#include "platform/linux/event_log.h"
+#include "platform/linux/event_log_linux.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -24,13 +24,15 @@ namespace {
 class EventLogTest : public ::testing::Test {
  protected:
   EventLogTest() {
-    event_log_reset();
+    event_log_linux_reset();
+    event_log_install(&event_log_linux());
     char name[] = "/tmp/sonavex-log-XXXXXX";
     directory_ = mkdtemp(name);
     path_ = directory_ + "/events.log";
   }
   ~EventLogTest() override {
-    event_log_reset();
+    event_log_linux_reset();
+    event_log_install(nullptr);
     unlink(path_.c_str());
     rmdir(directory_.c_str());
   }
@@ -131,7 +133,7 @@ TEST_F(EventLogTest, OnlyARegularFileThatIsNotTheDataFileIsTheLog) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    event_log_reset();
+    event_log_linux_reset();
     std::ofstream(data, std::ios::binary) << record;
     std::vector<std::string> complaints;
     event_log_set_complaint([&](const std::string& message) { complaints.push_back(message); });

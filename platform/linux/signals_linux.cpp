@@ -1,4 +1,4 @@
-#include "platform/linux/signals.h"
+#include "platform/linux/signals_linux.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,18 +11,18 @@
 namespace sonavex {
 namespace {
 
-std::atomic<bool> hangup_seen{false};
-std::atomic<bool> terminate_seen{false};
+std::atomic<bool> hangup_seen_flag{false};
+std::atomic<bool> terminate_seen_flag{false};
 std::atomic<int> terminate_number{0};
 int pipe_fds[2] = {-1, -1};
 
 void on_signal(int number) {
   int saved = errno;
-  if (number == SIGHUP) hangup_seen = true;
+  if (number == SIGHUP) hangup_seen_flag = true;
   if (number == SIGTERM || number == SIGINT) {
     int none = 0;
     terminate_number.compare_exchange_strong(none, number);
-    terminate_seen = true;
+    terminate_seen_flag = true;
   }
   if (pipe_fds[1] >= 0) {
     char byte = 1;
@@ -47,9 +47,29 @@ class SignalPipe : public EventSource {
 SignalPipe signal_pipe;
 bool installed = false;
 
+// What the handlers noted.
+class LinuxSignals : public Signals {
+ public:
+  bool hangup_seen() override { return hangup_seen_flag; }
+  bool terminate_seen() override { return terminate_seen_flag; }
+  const char* terminate_name() override {
+    switch (terminate_number.load()) {
+      case SIGTERM:
+        return "SIGTERM";
+      case SIGINT:
+        return "SIGINT";
+      default:
+        return "";
+    }
+  }
+  void clear_hangup() override { hangup_seen_flag = false; }
+};
+
+LinuxSignals linux_signals;
+
 }  // namespace
 
-void signals_install() {
+void signals_linux_install_handlers() {
   if (pipe_fds[0] < 0) {
     if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) pipe_fds[0] = pipe_fds[1] = -1;
   }
@@ -65,7 +85,7 @@ void signals_install() {
   installed = true;
 }
 
-void signals_uninstall() {
+void signals_linux_uninstall_handlers() {
   signal(SIGHUP, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
   signal(SIGINT, SIG_DFL);
@@ -74,39 +94,8 @@ void signals_uninstall() {
   installed = false;
 }
 
-bool signals_hangup_seen() {
-  return hangup_seen;
-}
-bool signals_terminate_seen() {
-  return terminate_seen;
-}
-
-bool signals_end_asked() {
-  return signals_terminate_seen() || signals_hangup_seen();
-}
-void signals_raise_hangup() {
-  hangup_seen = true;
-}
-void signals_raise_terminate() {
-  terminate_seen = true;
-}
-const char* signals_terminate_name() {
-  switch (terminate_number.load()) {
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGINT:
-      return "SIGINT";
-    default:
-      return "";
-  }
-}
-void signals_clear_hangup() {
-  hangup_seen = false;
-}
-void signals_reset() {
-  hangup_seen = false;
-  terminate_seen = false;
-  terminate_number = 0;
+Signals& signals_linux() {
+  return linux_signals;
 }
 
 }  // namespace sonavex

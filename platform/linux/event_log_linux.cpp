@@ -1,4 +1,4 @@
-#include "platform/linux/event_log.h"
+#include "platform/linux/event_log_linux.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -28,21 +28,19 @@ void complain_on_stderr(const std::string& message) {
   program_note_for_stderr(message);
 }
 
-struct EventLog {
+struct LogState {
   std::string path;
   std::string program;
   int node = 1;
   int fd = -1;
   bool failed = false;
   bool holding = false;
-  bool in_memory = false;
-  std::vector<std::string> memory;
   std::vector<std::pair<std::string, std::string>> held;  // stamp and text
   EventLogComplaint complaint = complain_on_stderr;
   std::string kept_apart;  // the data file's name
 };
 
-EventLog state;
+LogState state;
 
 // Logging stops, said once: "cannot open the log PATH: REASON".
 void refuse(const char* what, const std::string& reason) {
@@ -136,10 +134,6 @@ std::string stamp() {
 
 void append_line(const std::string& when, const std::string& text) {
   if (state.path.empty() || state.failed) return;
-  if (state.in_memory) {
-    state.memory.push_back(text);
-    return;
-  }
   if (state.fd < 0 && !open_log()) return;
   const std::string clean = cp437_printable(text);
   std::string line = when + " node " + std::to_string(state.node) + " " + state.program + ": ";
@@ -158,72 +152,64 @@ void append_line(const std::string& when, const std::string& text) {
   }
 }
 
-}  // namespace
-
-void event_log_open(const std::string& path, const std::string& program) {
-  event_log_close();
-  state.path = path;
-  state.program = program;
-  state.failed = false;
-  state.holding = false;
-  std::vector<std::pair<std::string, std::string>> held = std::move(state.held);
-  state.held.clear();
-  for (const auto& [when, text] : held) append_line(when, text);
-}
-
-void event_log_keep_apart(const std::string& name) {
-  state.kept_apart = name;
-}
-
-void event_log_hold(const std::string& program) {
-  event_log_close();
-  state.path.clear();
-  state.program = program;
-  state.failed = false;
-  state.holding = true;
-}
-
-bool event_log_holding() {
-  return state.holding;
-}
-
-void event_log_set_node(int node) {
-  state.node = node;
-}
-
-void event_log_write(const std::string& text) {
-  if (state.holding) {
-    // Only start-up runs before the log is named: a few lines, bounded all the same.
-    if (state.held.size() < max_held_lines) state.held.emplace_back(stamp(), text);
-    return;
-  }
-  append_line(stamp(), text);
-}
-
-void event_log_close() {
+void close_log() {
   if (state.fd >= 0) close(state.fd);
   state.fd = -1;
 }
 
-bool event_log_active() {
-  return !state.path.empty() && !state.failed;
+class LinuxEventLog : public EventLog {
+ public:
+  void open(const std::string& path, const std::string& program) override {
+    close_log();
+    state.path = path;
+    state.program = program;
+    state.failed = false;
+    state.holding = false;
+    std::vector<std::pair<std::string, std::string>> held = std::move(state.held);
+    state.held.clear();
+    for (const auto& [when, text] : held) append_line(when, text);
+  }
+
+  void keep_apart(const std::string& name) override { state.kept_apart = name; }
+
+  void hold(const std::string& program) override {
+    close_log();
+    state.path.clear();
+    state.program = program;
+    state.failed = false;
+    state.holding = true;
+  }
+
+  bool holding() override { return state.holding; }
+  void set_node(int node) override { state.node = node; }
+
+  void write(const std::string& text) override {
+    if (state.holding) {
+      // Only start-up runs before the log is named: a few lines, bounded all the same.
+      if (state.held.size() < max_held_lines) state.held.emplace_back(stamp(), text);
+      return;
+    }
+    append_line(stamp(), text);
+  }
+
+  void close() override { close_log(); }
+  bool active() override { return !state.path.empty() && !state.failed; }
+  void set_complaint(EventLogComplaint complaint) override {
+    state.complaint = std::move(complaint);
+  }
+};
+
+LinuxEventLog linux_log;
+
+}  // namespace
+
+EventLog& event_log_linux() {
+  return linux_log;
 }
 
-void event_log_set_complaint(EventLogComplaint complaint) {
-  state.complaint = std::move(complaint);
-}
-
-void event_log_keep_in_memory(bool keep) {
-  state.in_memory = keep;
-}
-
-const std::vector<std::string>& event_log_memory() {
-  return state.memory;
-}
-
-void event_log_reset() {
-  event_log_close();
-  state = EventLog{};
+void event_log_linux_reset() {
+  close_log();
+  state = LogState{};
 }
 
 }  // namespace sonavex

@@ -1,4 +1,4 @@
-#include "platform/linux/monitor.h"
+#include "platform/linux/sysop_terminal_linux.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -134,10 +134,15 @@ bool terminal_polled() {
   return usable() && bytes_with_room(0) > 0;
 }
 
+void refresh();
+void hand_over();
+void take_back();
+void close_terminal();
+
 class MonitorSource : public EventSource {
  public:
   int event_fd() const override { return terminal_polled() ? state.fd : -1; }
-  void before_wait() override { monitor_refresh(); }
+  void before_wait() override { refresh(); }
   void after_wait(bool ready) override {
     // A sequence left unfinished when the keyboard was full is finished here once it has room.
     if ((ready || key_decoder_pending(state.decoder)) && usable()) read_keys();
@@ -214,9 +219,7 @@ void set_modes() {
   idlok(stdscr, FALSE);
 }
 
-}  // namespace
-
-bool monitor_open() {
+bool open_terminal() {
   if (state.fd >= 0) return true;
   if (state.refused) return false;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -231,14 +234,12 @@ bool monitor_open() {
   return true;
 }
 
-bool monitor_has_terminal() {
+bool has_terminal() {
   return state.fd >= 0;
 }
-std::uint64_t monitor_terminal_device() {
+std::uint64_t terminal_device() {
   return state.fd >= 0 ? state.device : 0;
 }
-
-namespace {
 
 // The first of the standard descriptors (standard error too when asked) that is the terminal;
 // -1 when none is.
@@ -252,13 +253,11 @@ int standard_fd_on_terminal(bool with_stderr) {
   return -1;
 }
 
-}  // namespace
-
-bool monitor_terminal_is_stdio() {
+bool terminal_is_stdio() {
   return standard_fd_on_terminal(false) >= 0;
 }
 
-std::string monitor_terminal_name() {
+std::string terminal_name() {
   if (state.fd < 0) return {};
   const int fd = standard_fd_on_terminal(true);
   char name[256];
@@ -266,7 +265,7 @@ std::string monitor_terminal_name() {
   return "the controlling terminal";
 }
 
-void monitor_activate() {
+void activate_terminal() {
   if (state.fd < 0 || state.active) return;
   if (tcgetattr(state.fd, &state.saved) != 0) return;
   choose_locale();
@@ -292,22 +291,22 @@ void monitor_activate() {
   state.decoder = KeyDecoder{};
   keyboard_set_attached(true);
   events_add(&source);
-  program_set_child_hooks(monitor_suspend, monitor_resume);
+  program_set_child_hooks(hand_over, take_back);
   program_set_child_terminal(state.fd);
   program_set_stderr_held(true);
   terminal_screen_draw();
 }
 
-void monitor_refuse() {
-  monitor_close();
+void refuse_terminal() {
+  close_terminal();
   state.refused = true;
 }
 
-bool monitor_active() {
+bool is_active() {
   return state.active;
 }
 
-bool monitor_terminal_gone() {
+bool terminal_gone() {
   if (state.fd < 0) return false;
   // While the monitor draws and has room for keys, every wait polls the terminal and its read
   // marks it lost; asked on every pass of the key wait, only a terminal the monitor does not poll
@@ -322,33 +321,33 @@ bool monitor_terminal_gone() {
   return state.lost;
 }
 
-void monitor_refresh() {
+void refresh() {
   if (!usable()) return;
   follow_resize();
   terminal_screen_draw();
 }
 
-void monitor_bell() {
+void terminal_bell() {
   if (usable()) beep();
 }
 
-void monitor_suspend() {
+void hand_over() {
   if (!state.active || state.suspended) return;
   def_prog_mode();
   endwin();
   state.suspended = true;
 }
 
-void monitor_resume() {
+void take_back() {
   if (!state.suspended) return;
   state.suspended = false;
   reset_prog_mode();
   // The child may have resized the terminal and has drawn over it.
   resized = true;
-  monitor_refresh();
+  refresh();
 }
 
-void monitor_close() {
+void close_terminal() {
   if (state.active) {
     terminal_fatal_disarm();
     events_remove(&source);
@@ -364,6 +363,29 @@ void monitor_close() {
   if (state.fd >= 0) close(state.fd);
   state.fd = -1;
   state.device = 0;
+}
+
+class LinuxSysopTerminal : public SysopTerminal {
+ public:
+  bool open() override { return open_terminal(); }
+  bool present() override { return has_terminal(); }
+  std::uint64_t device() override { return terminal_device(); }
+  bool is_stdio() override { return terminal_is_stdio(); }
+  std::string name() override { return terminal_name(); }
+  void activate() override { activate_terminal(); }
+  void refuse() override { refuse_terminal(); }
+  bool active() override { return is_active(); }
+  bool gone() override { return terminal_gone(); }
+  void ring_bell() override { terminal_bell(); }
+  void close() override { close_terminal(); }
+};
+
+LinuxSysopTerminal linux_terminal;
+
+}  // namespace
+
+SysopTerminal& sysop_terminal_linux() {
+  return linux_terminal;
 }
 
 }  // namespace sonavex

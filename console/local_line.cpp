@@ -1,10 +1,10 @@
-#include "platform/linux/local_line.h"
+#include "console/local_line.h"
 
-#include "platform/linux/signals.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program.h"
+#include "platform/pc/signals.h"
 
 namespace sonavex {
 namespace {

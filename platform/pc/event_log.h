@@ -5,12 +5,38 @@
 // program: the failure is said once, through the complaint procedure, and logging stops. The log
 // is only ever a regular file, opened without waiting (a FIFO without a reader, a device), and
 // never the file named by event_log_keep_apart: anything else is such a failure.
+//
+// The log is a service a program's main installs (platform/linux/event_log_linux.h writes the
+// file); tests install one that keeps the lines in memory. Before one is installed the log is
+// off.
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace sonavex {
+
+// Where the one complaint about a log that cannot be written goes (the Linux log's default: the
+// program's notes for standard error, which stay off the caller's line).
+using EventLogComplaint = std::function<void(const std::string& message)>;
+
+// The log service; the event_log_ operations below say what each call does.
+class EventLog {
+ public:
+  virtual ~EventLog() = default;
+  virtual void open(const std::string& path, const std::string& program) = 0;
+  virtual void keep_apart(const std::string& name) = 0;
+  virtual void hold(const std::string& program) = 0;
+  virtual bool holding() = 0;
+  virtual void set_node(int node) = 0;
+  virtual void write(const std::string& text) = 0;
+  virtual void close() = 0;
+  virtual bool active() = 0;
+  virtual void set_complaint(EventLogComplaint complaint) = 0;
+};
+
+// Installs the log the event_log_ operations use; nullptr puts back none (the log is off).
+void event_log_install(EventLog* log);
+EventLog& event_log_service();
 
 // Starts logging to path as program ("sonavex", "sonavex-convert", ...). An empty path turns the
 // log off. The file is opened at the first line; a failure to open is complained about once.
@@ -36,17 +62,7 @@ void event_log_close();
 // True while a path is set and nothing has failed.
 bool event_log_active();
 
-// Where the one complaint about a log that cannot be written goes (default: the program's notes
-// for standard error, which stay off the caller's line; tests set their own).
-using EventLogComplaint = std::function<void(const std::string& message)>;
+// Where the one complaint about a log that cannot be written goes from now on.
 void event_log_set_complaint(EventLogComplaint complaint);
-
-// Keeps each line's text in memory instead of writing any file (the test machine does, so no
-// test writes a log where it runs); the texts so far.
-void event_log_keep_in_memory(bool keep);
-const std::vector<std::string>& event_log_memory();
-
-// Off, node 1, the default complaint, nothing in memory (tests).
-void event_log_reset();
 
 }  // namespace sonavex

@@ -1,4 +1,4 @@
-#include "platform/linux/sysop_socket.h"
+#include "platform/linux/sysop_socket_linux.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,10 +11,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/linux/monitor.h"
+#include "platform/linux/sysop_connection.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/sysop_frames.h"
+#include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
 
 namespace sonavex {
@@ -23,27 +25,19 @@ namespace {
 // A monitor that takes nothing for this long is let go.
 constexpr std::int64_t stuck_limit_ms = 30000;
 
+// The frame of the screen as video memory holds it now.
 std::vector<std::uint8_t> screen_frame() {
-  const int rows = video_rows();
-  std::vector<std::uint8_t> frame;
-  frame.reserve(sysop_screen_header + static_cast<std::size_t>(rows) * video_columns * 2);
-  frame.push_back(sysop_frame_screen);
-  frame.push_back(static_cast<std::uint8_t>(rows));
-  frame.push_back(static_cast<std::uint8_t>(video_cursor_row()));
-  frame.push_back(static_cast<std::uint8_t>(video_cursor_column()));
-  frame.push_back(video_cursor_visible() ? 1 : 0);
-  for (int row = 0; row < rows; ++row) {
+  SysopScreen screen;
+  screen.rows = video_rows();
+  screen.cursor_row = video_cursor_row();
+  screen.cursor_column = video_cursor_column();
+  screen.cursor_visible = video_cursor_visible();
+  screen.cells.reserve(static_cast<std::size_t>(screen.rows) * video_columns * 2);
+  for (int row = 0; row < screen.rows; ++row) {
     const std::uint8_t* cells = video_row(row);
-    frame.insert(frame.end(), cells, cells + video_columns * 2);
+    screen.cells.insert(screen.cells.end(), cells, cells + video_columns * 2);
   }
-  return frame;
-}
-
-std::vector<std::uint8_t> text_frame(const std::string& text) {
-  std::vector<std::uint8_t> frame{
-      sysop_frame_text, static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255))};
-  frame.insert(frame.end(), text.begin(), text.begin() + frame[1]);
-  return frame;
+  return sysop_frame_of_screen(screen);
 }
 
 // True when a door listens at address: a connection is taken, or waits in a full backlog
@@ -58,7 +52,7 @@ bool socket_listened_on(const sockaddr_un& address) {
 }
 
 void refuse(int fd, const std::string& why) {
-  std::vector<std::uint8_t> frame = text_frame(why);
+  const std::vector<std::uint8_t> frame = sysop_frame_of_text(why);
   ssize_t ignored = send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   (void)ignored;
   close(fd);
@@ -83,7 +77,8 @@ class Monitor : public EventSource {
   void let_go();
   // The bytes of key frames the keyboard has room for, less the part of a frame already read.
   std::size_t key_room() const {
-    const std::size_t room = static_cast<std::size_t>(std::max(keyboard_room(), 0)) * 3;
+    const std::size_t room =
+        static_cast<std::size_t>(std::max(keyboard_room(), 0)) * sysop_key_frame_size;
     return room > keys.size() ? room - keys.size() : 0;
   }
 };
@@ -92,7 +87,6 @@ struct SocketState {
   int listen_fd = -1;
   std::string path;
   int node = 1;
-  bool allowed = true;
   std::string error;
 };
 
@@ -106,7 +100,7 @@ class Listener : public EventSource {
     if (!ready) return;
     int fd = accept4(state.listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    if (!sysop_socket_peer_allowed(fd)) {
+    if (!sysop_connection_peer_allowed(fd)) {
       refuse(fd, sysop_refusal_user());
     } else if (monitor.fd >= 0) {
       refuse(fd, sysop_refusal_busy(state.node));
@@ -152,16 +146,14 @@ void Monitor::send_screen() {
 void Monitor::after_wait(bool ready) {
   if (!ready || fd < 0) return;
   const std::size_t room = key_room();
-  if (room > 0 && !sysop_socket_receive(fd, keys, room)) {
+  if (room > 0 && !sysop_connection_receive(fd, keys, room)) {
     let_go();
     return;
   }
-  std::size_t at = 0;
-  while (keys.size() - at >= 3) {
-    if (keys[at] == sysop_frame_key) keyboard_push(keys[at + 1], keys[at + 2]);
-    at += 3;
-  }
-  keys.erase(keys.begin(), keys.begin() + static_cast<long>(at));
+  std::vector<SysopKey> taken;
+  const std::size_t used = sysop_frame_take_keys(keys.data(), keys.size(), taken);
+  for (const SysopKey& key : taken) keyboard_push(key.ascii, key.scan);
+  keys.erase(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(used));
   send_screen();
 }
 
@@ -171,27 +163,10 @@ void Monitor::let_go() {
   close(fd);
   fd = -1;
   pending.clear();
-  keyboard_set_attached(monitor_active());
+  keyboard_set_attached(sysop_terminal_active());
 }
 
-}  // namespace
-
-std::string sysop_refusal_busy(int node) {
-  return "Node " + std::to_string(node) + " is being watched by another monitor.";
-}
-
-std::string sysop_refusal_user() {
-  return "Only the door's own user may watch this node.";
-}
-
-void sysop_socket_set_node(int node) {
-  state.node = node;
-}
-void sysop_socket_allow(bool allowed) {
-  state.allowed = allowed;
-}
-
-std::string sysop_socket_full_path(const std::string& path) {
+std::string full_path_of(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   char directory[4096];
   if (getcwd(directory, sizeof directory) == nullptr) return path;
@@ -200,23 +175,25 @@ std::string sysop_socket_full_path(const std::string& path) {
   return full + path;
 }
 
-const std::string& sysop_socket_error() {
-  return state.error;
-}
-
-namespace {
-
 bool failed(const std::string& why) {
   state.error = why;
   return false;
 }
 
-}  // namespace
+void close_socket() {
+  monitor.let_go();
+  if (state.listen_fd >= 0) {
+    events_remove(&listener);
+    close(state.listen_fd);
+    state.listen_fd = -1;
+  }
+  if (!state.path.empty()) unlink(state.path.c_str());
+  state.path.clear();
+}
 
-bool sysop_socket_open(const std::string& path) {
-  sysop_socket_close();
+bool open_socket(const std::string& path) {
+  close_socket();
   state.error.clear();
-  if (!state.allowed) return failed("sockets are not allowed here");
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.empty()) return failed("no path");
@@ -252,63 +229,21 @@ bool sysop_socket_open(const std::string& path) {
   return true;
 }
 
-void sysop_socket_close() {
-  monitor.let_go();
-  if (state.listen_fd >= 0) {
-    events_remove(&listener);
-    close(state.listen_fd);
-    state.listen_fd = -1;
-  }
-  if (!state.path.empty()) unlink(state.path.c_str());
-  state.path.clear();
-}
+class LinuxSysopSocket : public SysopSocket {
+ public:
+  bool open(const std::string& path) override { return open_socket(path); }
+  const std::string& error() override { return state.error; }
+  std::string full_path(const std::string& path) override { return full_path_of(path); }
+  void close() override { close_socket(); }
+  void set_node(int node) override { state.node = node; }
+};
 
-bool sysop_socket_peer_allowed(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
-  return peer.uid == geteuid() || peer.uid == 0;
-}
+LinuxSysopSocket linux_socket;
 
-int sysop_socket_connect(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
+}  // namespace
 
-bool sysop_socket_receive(int fd, std::vector<std::uint8_t>& input, std::size_t max) {
-  std::uint8_t buffer[8192];
-  while (max > 0) {
-    ssize_t got = recv(fd, buffer, std::min(sizeof buffer, max), MSG_DONTWAIT);
-    if (got > 0) {
-      input.insert(input.end(), buffer, buffer + got);
-      max -= static_cast<std::size_t>(got);
-      continue;
-    }
-    return got != 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-  }
-  return true;
-}
-
-bool sysop_socket_send(int fd, const std::uint8_t* data, std::size_t count) {
-  return send(fd, data, count, MSG_NOSIGNAL) == static_cast<ssize_t>(count);
-}
-
-void sysop_socket_disconnect(int fd) {
-  if (fd >= 0) close(fd);
+SysopSocket& sysop_socket_linux() {
+  return linux_socket;
 }
 
 }  // namespace sonavex

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console_utils.h"
-#include "platform/linux/line_target.h"
+#include "platform/pc/host_line.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
@@ -112,7 +112,7 @@ void door_log_start(const LineTarget& caller_line) {
                      "; line: ";
   line += door_info.is_local ? std::string("none (local session)")
                              : "COM" + std::to_string(door_info.com_port) + ", " +
-                                   line_target_describe(caller_line);
+                                   host_line_target_describe(caller_line);
   line += "; " + std::to_string(door_info.time_left_minutes) + " minutes left";
   door_log_write(line);
   state.started = true;

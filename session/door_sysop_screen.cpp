@@ -1,6 +1,6 @@
 #include "session/door_sysop_screen.h"
 
-#include "platform/linux/line_target.h"
+#include "platform/pc/host_line.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/keyboard.h"
@@ -42,7 +42,7 @@ bool terminal_free_during_setup(bool configuration_read) {
     } else if (!door_info.use_fossil) {
       target = com_uart_target(port);
     }
-    if (line_target_is_device(target, sysop_terminal_device())) return false;
+    if (host_line_target_is_device(target, sysop_terminal_device())) return false;
   }
   return true;
 }
@@ -58,7 +58,7 @@ std::string door_sysop_screen_choose() {
   if (!sysop_terminal_present()) return "the door has no terminal";
   if (sysop_terminal_active()) return {};
   const LineTarget target = door_caller_line_target();
-  if (!door_info.is_local && line_target_is_device(target, sysop_terminal_device())) {
+  if (!door_info.is_local && host_line_target_is_device(target, sysop_terminal_device())) {
     sysop_terminal_refuse();
     return "the terminal is the caller's line";
   } else if (!door_info.is_local && target.kind != LineTarget::Kind::device &&

@@ -4,7 +4,6 @@
 #include "session/door_sysop_screen.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -27,17 +26,16 @@ class SysopScreenTest : public SessionTest {
     machine.terminal.drawable = drawable;
     ASSERT_TRUE(sysop_terminal_open());
   }
-  // The caller's COM1 on a device, /dev/null here: the terminal is that device when asked.
+  // The caller's COM1 on a device of its own: the terminal is that device when asked.
   void caller_on_device(bool device_is_terminal) {
     LineTarget device;
     device.kind = LineTarget::Kind::device;
-    device.path = "/dev/null";
+    device.path = "/dev/ttyS0";
     door_info.com_devices[1] = device;
     door_info.com_device_given[1] = true;
     com_set_line(1, device);
-    struct stat info {};
-    ASSERT_EQ(stat("/dev/null", &info), 0);
-    if (device_is_terminal) machine.terminal.terminal_device = info.st_rdev;
+    machine.line.device = 0x0440;  // the device number of /dev/ttyS0
+    if (device_is_terminal) machine.terminal.terminal_device = machine.line.device;
   }
 };
 

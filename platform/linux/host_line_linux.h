@@ -8,8 +8,8 @@
 
 namespace sonavex {
 
-// Opens a Linux line to target (the opener platform_linux_install sets); nullptr when it cannot
-// be opened.
+// Opens a Linux line to target (the service platform_linux_install installs opens with it);
+// nullptr when it cannot be opened.
 std::unique_ptr<HostLine> host_line_linux_open(const LineTarget& target);
 
 // Notes the descriptors open now, at the program's start: a descriptor line is opened only on

@@ -104,4 +104,27 @@ std::string line_target_describe(const LineTarget& target) {
   return text;
 }
 
+namespace {
+
+class LinuxLineService : public HostLineService {
+ public:
+  std::unique_ptr<HostLine> open(const LineTarget& target) override {
+    return host_line_linux_open(target);
+  }
+  bool is_device(const LineTarget& target, std::uint64_t rdev) override {
+    return line_target_is_device(target, rdev);
+  }
+  bool shares_file(const LineTarget& target, int fd) override {
+    return line_target_shares_file(target, fd);
+  }
+  std::string describe(const LineTarget& target) override { return line_target_describe(target); }
+};
+
+}  // namespace
+
+HostLineService& host_line_linux_service() {
+  static LinuxLineService service;
+  return service;
+}
+
 }  // namespace sonavex

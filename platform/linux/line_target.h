@@ -19,4 +19,7 @@ bool line_target_shares_file(const LineTarget& target, int fd);
 // "device /dev/pts/3 (pseudo-terminal)"; "(missing)" for a descriptor or device that is not there.
 std::string line_target_describe(const LineTarget& target);
 
+// The Linux lines and these queries as the host-line service platform_linux_install installs.
+HostLineService& host_line_linux_service();
+
 }  // namespace sonavex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "platform/pc/clock.h"
@@ -17,7 +18,7 @@ constexpr int default_stall_limit_ms = 120 * 1000;
 // second, so what is still queued gets half of it.
 constexpr int end_drain_ms = 500;
 
-HostLineOpener opener;
+HostLineService* service = nullptr;
 void (*wait_hook)() = nullptr;
 std::int64_t last_hook_ms = 0;
 bool hook_running = false;
@@ -34,7 +35,7 @@ bool end_asked() {
 
 std::unique_ptr<HostLine> host_line_open(const LineTarget& target) {
   open_failure.clear();
-  return opener ? opener(target) : nullptr;
+  return service != nullptr ? service->open(target) : nullptr;
 }
 
 std::string host_line_open_failure() {
@@ -49,12 +50,33 @@ void host_line_set_end_check(bool (*asked)()) {
   end_check = asked;
 }
 
-void host_line_set_opener(HostLineOpener replacement) {
-  opener = std::move(replacement);
+void host_line_install(HostLineService* installed) {
+  service = installed;
+}
+
+bool host_line_target_is_device(const LineTarget& target, std::uint64_t rdev) {
+  return service != nullptr && service->is_device(target, rdev);
+}
+
+bool host_line_target_shares_file(const LineTarget& target, int fd) {
+  return service != nullptr && service->shares_file(target, fd);
+}
+
+std::string host_line_target_describe(const LineTarget& target) {
+  if (service != nullptr) return service->describe(target);
+  switch (target.kind) {
+    case LineTarget::Kind::stdio:
+      return "standard I/O";
+    case LineTarget::Kind::descriptor:
+      return "descriptor " + std::to_string(target.fd);
+    case LineTarget::Kind::device:
+      return "device " + target.path;
+  }
+  return {};
 }
 
 void host_line_reset() {
-  opener = nullptr;
+  service = nullptr;
   wait_hook = nullptr;
   last_hook_ms = 0;
   hook_running = false;

@@ -72,10 +72,29 @@ void host_line_set_open_failure(std::string reason);
 // Sets the test of whether the program is asked to end (a BBS's signal): queued output then
 // has half a second left. Kept by host_line_reset; none, the default, is never.
 void host_line_set_end_check(bool (*asked)());
-// Sets how lines are opened: main sets the Linux lines (platform/linux/host_line_linux.h), tests
-// their own. With none, no line opens.
-using HostLineOpener = std::function<std::unique_ptr<HostLine>(const LineTarget&)>;
-void host_line_set_opener(HostLineOpener opener);
+// How lines are opened, and what a line would be before it is opened: the program's main
+// installs the Linux lines (platform/linux/host_line_linux.h), tests their own. The queries never
+// open or change anything; a target whose files are not there matches nothing.
+class HostLineService {
+ public:
+  virtual ~HostLineService() = default;
+  // Opens a line to target; nullptr when it cannot be opened (host_line_set_open_failure says why).
+  virtual std::unique_ptr<HostLine> open(const LineTarget& target) = 0;
+  // True when the line to target would read or write the character device rdev.
+  virtual bool is_device(const LineTarget& target, std::uint64_t rdev) = 0;
+  // True when the line to target would read or write the same open file as descriptor fd.
+  virtual bool shares_file(const LineTarget& target, int fd) = 0;
+  // The line in words for the sysop's log: "standard I/O (socket), no telnet", "descriptor 5
+  // (socket), telnet", "device /dev/ttyS0 (serial port), no telnet".
+  virtual std::string describe(const LineTarget& target) = 0;
+};
+// Installs the service; nullptr, the default: no line opens, the queries match nothing and
+// describe says only the target's kind.
+void host_line_install(HostLineService* service);
+// The installed service's queries (above).
+bool host_line_target_is_device(const LineTarget& target, std::uint64_t rdev);
+bool host_line_target_shares_file(const LineTarget& target, int fd);
+std::string host_line_target_describe(const LineTarget& target);
 
 // Sets the procedure run about once a second while output waits for room (the session watches
 // the time limit and the carrier there; it may end the program). It never runs inside itself.

@@ -63,15 +63,43 @@ class MemoryLineHandle : public HostLine {
   MemoryLine& line_;
 };
 
+// Every target leads to the one line in memory, which is no file of the process's.
+class MemoryLineService : public HostLineService {
+ public:
+  void lead_to(MemoryLine& line) { line_ = &line; }
+  std::unique_ptr<HostLine> open(const LineTarget& target) override {
+    line_->targets.push_back(target);
+    if (line_->fail_open) return nullptr;
+    ++line_->opens;
+    return std::make_unique<MemoryLineHandle>(*line_);
+  }
+  bool is_device(const LineTarget&, std::uint64_t rdev) override {
+    return line_->device != 0 && line_->device == rdev;
+  }
+  bool shares_file(const LineTarget&, int) override { return false; }
+  std::string describe(const LineTarget& target) override {
+    switch (target.kind) {
+      case LineTarget::Kind::stdio:
+        return "standard I/O (memory)";
+      case LineTarget::Kind::descriptor:
+        return "descriptor " + std::to_string(target.fd) + " (memory)";
+      case LineTarget::Kind::device:
+        return "device " + target.path + " (memory)";
+    }
+    return {};
+  }
+
+ private:
+  MemoryLine* line_ = nullptr;
+};
+
+MemoryLineService service;
+
 }  // namespace
 
 void memory_line_install(MemoryLine& line) {
-  host_line_set_opener([&line](const LineTarget& target) -> std::unique_ptr<HostLine> {
-    line.targets.push_back(target);
-    if (line.fail_open) return nullptr;
-    ++line.opens;
-    return std::make_unique<MemoryLineHandle>(line);
-  });
+  service.lead_to(line);
+  host_line_install(&service);
 }
 
 }  // namespace sonavex

@@ -30,6 +30,8 @@ struct MemoryLine {
   std::size_t full_at = 1u << 20;  // queue length at which the line takes no more
   std::size_t receive_limit = 1u << 20;  // bytes one receive call gives at most
   bool fail_open = false;                // the target cannot be opened
+  // The character device every target's line would use (0: none), for the terminal test.
+  std::uint64_t device = 0;
   int opens = 0;                         // times the door opened the line
   int closes = 0;
   int receives = 0;
@@ -43,7 +45,7 @@ struct MemoryLine {
   int modem_control_calls = 0;
 };
 
-// Every line opened from now on leads to line (until host_line_reset or another opener); line
+// Every line opened from now on leads to line (until host_line_reset or another service); line
 // must outlive the lines the door holds.
 void memory_line_install(MemoryLine& line);
 

@@ -29,6 +29,7 @@
 #include "setup/door_info.h"
 #include "setup/drop_file.h"
 #include "setup/system_info.h"
+#include "setup/setup_error.h"
 
 namespace sonavex {
 namespace {
@@ -167,7 +168,7 @@ void door_session_reset() {
   state = StartState{};
   clock_set_delay_watch(nullptr);
   local_line_set_watch(nullptr);
-  config_set_report_hook(nullptr);
+  setup_error_set_hook(nullptr);
   door_output_reset();
   door_input_reset();
   door_time_reset();
@@ -200,7 +201,7 @@ void door_start(std::string_view config_file_name) {
   door_status_reset();
   door_status_set_row(state.screen_rows);
   door_setup_hotkeys();
-  config_set_report_hook(door_sysop_screen_show_setup);
+  setup_error_set_hook(door_sysop_screen_show_setup);
   read_configuration(config_file_name);
   door_log_open();
   // The rest of start-up is shown where the terminal cannot be the caller's line; a session

@@ -12,6 +12,7 @@
 #include "session/door_log.h"
 #include "setup/door_info.h"
 #include "setup/drop_file.h"
+#include "setup/setup_error.h"
 
 namespace sonavex {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/pc/program.h"
 #include "setup/config_file.h"
 #include "setup/drop_readers.h"
+#include "setup/setup_error.h"
 
 namespace sonavex {
 namespace {

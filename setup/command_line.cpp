@@ -8,7 +8,6 @@
 #include "console/console_utils.h"
 #include "platform/pc/program.h"
 #include "setup/door_info.h"
-#include "setup/drop_file.h"
 
 namespace sonavex {
 namespace {

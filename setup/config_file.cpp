@@ -15,7 +15,7 @@
 #include "setup/command_line.h"
 #include "setup/config_keywords.h"
 #include "setup/door_info.h"
-#include "setup/drop_file.h"
+#include "setup/setup_error.h"
 
 namespace sonavex {
 namespace {
@@ -27,10 +27,6 @@ struct ConfigState {
   FixedString<80> argument;
   FixedString<80> rest;
   ConfigKeywordHook hook = nullptr;
-  SetupReportHook report_hook = nullptr;
-  // False while read_configuration applies the file and the command line: a setting read so far
-  // may still change.
-  bool complete = true;
   bool missing = false;  // the last read found no file
 };
 
@@ -175,7 +171,7 @@ int count_config_words(std::string_view line) {
 void read_configuration(std::string_view file_name) {
   set_defaults();
   state.keyword = state.argument = state.rest = "";
-  state.complete = false;
+  setup_error_set_configuration_read(false);
   TextFile text;
   const int open_error = text_try_open(file_name, &text);
   const bool missing = open_error != dos_ok;
@@ -193,7 +189,7 @@ void read_configuration(std::string_view file_name) {
   }
   process_command_line();
   apply_command_line_mode();
-  state.complete = true;
+  setup_error_set_configuration_read(true);
   // Without the file the door still runs, on the defaults, once the sysop has been told. Told
   // once the session's kind is known: the sysop's terminal shows it when that kind leaves the
   // terminal the sysop's (the command line may still make it a local session).
@@ -203,35 +199,8 @@ void read_configuration(std::string_view file_name) {
   }
 }
 
-std::string setup_file_failure(std::string_view name, int error) {
-  // The reason first: finding the full path looks at the disk again.
-  const std::string reason = file_failure_reason(error);
-  std::string detail = file_full_path(name);
-  if (!reason.empty()) detail += ": " + reason;
-  return detail;
-}
-
 bool config_file_missing() {
   return state.missing;
-}
-
-void report_setup_error(std::string_view message, std::string_view detail) {
-  const std::string line = "ERROR: " + std::string(message);
-  crt_write("\a\a");
-  crt_write_line(line);
-  crt_write("\a\a");
-  event_log_write(detail.empty() ? line : line + " (" + std::string(detail) + ")");
-  // The local screen is cleared when the door ends, and may never have been shown: the sysop
-  // can still read the message on standard error once the door has gone. Standard error may be
-  // the caller's line (a BBS's pseudo-terminal): the note goes there only once it is known not
-  // to be, and after the terminal is given back.
-  program_note_for_stderr(line);
-  if (state.report_hook != nullptr) state.report_hook(state.complete);
-  clock_delay(2000);
-}
-
-void config_set_report_hook(SetupReportHook hook) {
-  state.report_hook = hook;
 }
 
 std::string_view config_keyword() {

@@ -11,19 +11,6 @@ namespace sonavex {
 // ends the program. A line whose keyword the door does not know is logged with its number.
 void read_configuration(std::string_view file_name);
 
-// Two BELs, "ERROR: " and the message, two BELs, a 2-second pause; on the local screen, in the
-// log and as a note for standard error (program_note_for_stderr). The log's line adds the detail,
-// when there is one, in parentheses: the file looked for and why it failed.
-void report_setup_error(std::string_view message, std::string_view detail = {});
-// The detail of a file that could not be opened with the error code: its full path and the
-// system's reason ("/bbs/node1/DOOR32.SYS: No such file or directory").
-std::string setup_file_failure(std::string_view name, int error);
-// Called by report_setup_error once its message is on the local screen, before the pause, so
-// that the session can show that screen to the sysop. configuration_read is false while
-// read_configuration is still applying the file and the command line (what they set so far may
-// change). nullptr: none (the default).
-using SetupReportHook = void (*)(bool configuration_read);
-void config_set_report_hook(SetupReportHook hook);
 // True when the last read_configuration found no file to read (it went on with the defaults).
 bool config_file_missing();
 

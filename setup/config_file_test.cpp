@@ -4,6 +4,7 @@
 #include "platform/pc/program.h"
 #include "platform/testing/test_machine.h"
 #include "setup/testing/setup_fixture.h"
+#include "setup/setup_error.h"
 
 namespace sonavex {
 namespace {
@@ -311,7 +312,7 @@ int report_hook_calls = 0;
 // missing file is reported once the command line is applied too (/L: a local session).
 TEST_F(ConfigFileTest, ReportHookIsToldWhetherTheConfigurationIsRead) {
   report_hook_calls = 0;
-  config_set_report_hook([](bool configuration_read) {
+  setup_error_set_hook([](bool configuration_read) {
     ++report_hook_calls;
     hook_saw_the_configuration_read = configuration_read;
     EXPECT_EQ(test_machine().local_row(1).rfind("ERROR: ", 0), 0u);  // before the pause
@@ -324,7 +325,7 @@ TEST_F(ConfigFileTest, ReportHookIsToldWhetherTheConfigurationIsRead) {
 
   machine.reset();
   reset_setup();
-  config_set_report_hook([](bool configuration_read) {
+  setup_error_set_hook([](bool configuration_read) {
     ++report_hook_calls;
     hook_saw_the_configuration_read = configuration_read;
     EXPECT_EQ(door_info.bbs_type, bbs_local);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+
+#include "setup/setup_error.h"
 
 namespace sonavex {
 
@@ -111,6 +114,30 @@ std::int32_t parse_number_saturated(std::string_view text) {
 
 std::int16_t hold_minutes(std::int64_t minutes) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(minutes, INT16_MIN, INT16_MAX));
+}
+
+void setup_set_node(std::int32_t node, std::string_view given) {
+  if (node < 0 || node > max_node_number) {
+    report_fatal_setup_error("Invalid node number " + std::string(given) +
+                             ": the door's nodes are 1 to " + std::to_string(max_node_number));
+  }
+  door_info.node_number = static_cast<std::uint8_t>(node);
+}
+
+SplitName split_user_name(std::string_view name, NameForm form) {
+  SplitName split;
+  std::size_t space = name.find(' ');
+  split.first = std::string(name.substr(0, space));
+  if (space == std::string_view::npos) return split;
+  std::string_view after = name.substr(space + 1);
+  if (form == NameForm::rest) {
+    split.last = std::string(after);
+  } else {
+    for (char c : after) {
+      if (c != ' ') split.last += c;
+    }
+  }
+  return split;
 }
 
 }  // namespace sonavex

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/pc/com_ports.h"
@@ -167,5 +168,27 @@ std::int32_t parse_number_saturated(std::string_view text);
 // Minutes for the 16-bit signed time field: a value beyond it is held at its nearest limit,
 // never wrapped (99999 minutes must not become -31073).
 std::int16_t hold_minutes(std::int64_t minutes);
+
+// The node numbers the door holds (node_number is 8 bits; 0 is made 1 once the drop file is read).
+constexpr std::int32_t max_node_number = 255;
+// Makes node the session's node number; one below 0 or above max_node_number is refused as a
+// fatal setup error that names it as given ("/N256", "300 in DOOR32.SYS"), since any other
+// number would be another node's (its sysop socket, its log lines).
+void setup_set_node(std::int32_t node, std::string_view given);
+
+// How a one-line name is split into first and last name.
+enum class NameForm {
+  joined,  // before the first space; every non-space after it joined ("JOHN", "QPUBLIC")
+  rest,    // before the first space; everything after that space unchanged ("JOHN", "Q PUBLIC")
+};
+
+struct SplitName {
+  std::string first;
+  std::string last;
+  bool operator==(const SplitName&) const = default;
+};
+
+// Splits name by form; a name without a space is all first name.
+SplitName split_user_name(std::string_view name, NameForm form);
 
 }  // namespace sonavex

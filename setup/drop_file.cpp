@@ -11,6 +11,7 @@
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
 #include "setup/config_file.h"
+#include "setup/setup_error.h"
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 #include "setup/logons.h"
@@ -81,35 +82,6 @@ void read_drop_file() {
   // says it in a file of its own.
   if (!door_info.is_local && door_info.caller_charset_source.empty()) read_terminal_ini();
   normalise();
-}
-
-void report_fatal_setup_error(std::string_view message, std::string_view detail) {
-  report_setup_error(message, detail);
-  program_end(0);
-}
-
-void setup_set_node(std::int32_t node, std::string_view given) {
-  if (node < 0 || node > max_node_number) {
-    report_fatal_setup_error("Invalid node number " + std::string(given) +
-                             ": the door's nodes are 1 to " + std::to_string(max_node_number));
-  }
-  door_info.node_number = static_cast<std::uint8_t>(node);
-}
-
-SplitName split_user_name(std::string_view name, NameForm form) {
-  SplitName split;
-  std::size_t space = name.find(' ');
-  split.first = std::string(name.substr(0, space));
-  if (space == std::string_view::npos) return split;
-  std::string_view after = name.substr(space + 1);
-  if (form == NameForm::rest) {
-    split.last = std::string(after);
-  } else {
-    for (char c : after) {
-      if (c != ' ') split.last += c;
-    }
-  }
-  return split;
 }
 
 void drop_set_user_name(std::string_view name, NameForm form) {

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/drop_file.h"
+#include "setup/door_info.h"
+#include "setup/setup_error.h"
 
 namespace sonavex {
 

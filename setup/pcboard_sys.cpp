@@ -10,6 +10,7 @@
 #include "platform/pc/dos_file.h"
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
+#include "setup/setup_error.h"
 
 namespace sonavex {
 namespace {

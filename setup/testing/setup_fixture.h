@@ -18,6 +18,7 @@
 #include "setup/config_file.h"
 #include "setup/door_info.h"
 #include "setup/drop_file.h"
+#include "setup/setup_error.h"
 
 namespace sonavex {
 
@@ -85,6 +86,7 @@ class SetupTest : public ::testing::Test {
   static void reset_setup() {
     door_info = DoorInfo{};
     config_reset();
+    setup_error_reset();
     command_line_reset();
     console_utils_init();
   }

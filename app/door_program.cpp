@@ -10,6 +10,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
+#include "platform/pc/events.h"
 #include "serial/serial_port.h"
 #include "serial/uart.h"
 #include "session/door_log.h"
@@ -41,7 +42,7 @@ void tell_sysop_if_reviews_cannot_be_stored() {
   crt_write_line(line);
   door_log_note(line);
   // As long as a setup message stands, with the pause before the title screen.
-  clock_delay(1000);
+  events_delay(1000);
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ void door_program_run() {
   door_write_line("Sonavex : The Musical DataBase Version 2.1");
   door_write_line("Written by KESTRA! Tessmark");
   door_write_line("Complied on Monday August 31st 1992");
-  clock_delay(1000);
+  events_delay(1000);
   show_title_screen();
   main_menu();
   show_closing_screen();

@@ -9,6 +9,7 @@
 #include "app/picture.h"
 #include "app/screen_helpers.h"
 #include "platform/pc/clock.h"
+#include "platform/pc/events.h"
 #include "session/door_input.h"
 #include "session/door_output.h"
 #include "setup/door_info.h"
@@ -153,7 +154,7 @@ void show_closing_screen() {
   for (int i = 0; i < 5; ++i) door_write_line();
   door_set_foreground(white);
   write_centered_line("Now Returning to ..." + door_info.bbs_name.str());
-  clock_delay(1000);
+  events_delay(1000);
 }
 
 void show_credits_screen() {

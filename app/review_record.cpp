@@ -92,7 +92,7 @@ bool create_review_file(DosFile* file) {
   // must not truncate the file (and a review) that the first has just created.
   int error = file_try_create_new(review_file_name, file);
   if (error == dos_ok) return true;
-  if (error != dos_file_exists) program_runtime_error(error);
+  if (error != dos_file_exists) file_fail(error);
   // The name is taken by something that is no ordinary file: it cannot be opened as data.
   if (!file_exists(review_file_name)) {
     std::uint8_t attributes = 0;

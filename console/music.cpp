@@ -8,6 +8,7 @@
 
 #include "platform/pc/clock.h"
 #include "platform/pc/speaker.h"
+#include "platform/pc/events.h"
 
 namespace sonavex {
 namespace {
@@ -63,9 +64,9 @@ struct Reader {
 
 void sound(unsigned hertz, std::uint32_t sounding_ms, std::uint32_t gap_ms) {
   speaker_sound(hertz);
-  clock_delay(sounding_ms);
+  events_delay(sounding_ms);
   speaker_silence();
-  clock_delay(gap_ms);
+  events_delay(gap_ms);
 }
 
 unsigned entry_hertz(int entry) {
@@ -105,7 +106,7 @@ void play_letter(Reader& reader, char letter) {
 void play_numbered(Reader& reader) {
   unsigned n = reader.number();
   if (n == 0) {
-    clock_delay(milliseconds(state.note_length / 0.25 * (state.articulation * state.beat_ms)));
+    events_delay(milliseconds(state.note_length / 0.25 * (state.articulation * state.beat_ms)));
   } else if (n <= 84) {
     double whole = length_ms(state.note_length);
     sound(note_table[n], milliseconds(whole * state.articulation),
@@ -144,7 +145,7 @@ void run_command(Reader& reader, char command) {
       return;
     case 'P': {
       unsigned n = std::clamp(reader.number(), 1u, 64u);
-      clock_delay(milliseconds(length_ms(1.0 / n)));
+      events_delay(milliseconds(length_ms(1.0 / n)));
       return;
     }
     case 'M':

@@ -45,7 +45,7 @@ bool all_empty(const AlbumReview& review) {
 void convert_version1_file(std::string_view name) {
   TextFile text;
   const int error = text_try_open(name, &text);
-  if (error != dos_ok) program_runtime_error(error);
+  if (error != dos_ok) file_fail(error);
   DosFile data;
   if (!create_review_file(&data)) data = file_open(review_file_name, FileMode::read_write);
   constexpr int lines_per_review = 9;

@@ -14,6 +14,7 @@
 #include "platform/pc/sysop_socket.h"
 #include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
+#include "platform/pc/events.h"
 #include "serial/serial_port.h"
 #include "session/door_charset.h"
 #include "session/door_input.h"
@@ -86,7 +87,7 @@ void complain_about_log_during_setup(const std::string& message) {
   crt_write_line(message);
   program_note_for_stderr(message);
   door_sysop_screen_show_setup(true);
-  if (sysop_terminal_active()) clock_delay(2000);
+  if (sysop_terminal_active()) events_delay(2000);
 }
 
 // While output waits for a caller who does not read, the time limit and the carrier are still
@@ -157,7 +158,7 @@ std::string unopened_line_message(const LineTarget& target, int port) {
     crt_write_line(fossil_warning.substr(0, fossil_warning_break));
     crt_write_line(fossil_warning.substr(fossil_warning_break + 1));
     door_log_write(fossil_warning);
-    clock_delay(1000);
+    events_delay(1000);
   }
   program_end(0);
 }
@@ -166,7 +167,7 @@ std::string unopened_line_message(const LineTarget& target, int port) {
 
 void door_session_reset() {
   state = StartState{};
-  clock_set_delay_watch(nullptr);
+  events_set_delay_watch(nullptr);
   local_line_set_watch(nullptr);
   setup_error_set_hook(nullptr);
   door_output_reset();
@@ -262,7 +263,7 @@ void door_start(std::string_view config_file_name) {
   }
   // A pause waits for no key, where the carrier (and a local session's terminal) is watched: it
   // watches for itself.
-  clock_set_delay_watch(door_check_carrier);
+  events_set_delay_watch(door_check_carrier);
   door_set_selected_colors(door_normal_foreground(), door_normal_background());
   door_set_foreground(door_normal_foreground());
   door_set_background(door_normal_background());
@@ -276,7 +277,7 @@ void door_start(std::string_view config_file_name) {
 }
 
 void door_exit() {
-  clock_set_delay_watch(nullptr);
+  events_set_delay_watch(nullptr);
   event_log_set_complaint(complain_about_log);
   if (!door_info.is_local && state.link_opened) {
     // The last output goes out without the watch: an end in the middle of the exit would cut

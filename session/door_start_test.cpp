@@ -11,6 +11,7 @@
 #include "platform/pc/host_line.h"
 #include "platform/pc/program.h"
 #include "platform/pc/video.h"
+#include "platform/pc/events.h"
 #include "session/door_input.h"
 #include "session/door_log.h"
 #include "session/door_status.h"
@@ -86,7 +87,7 @@ TEST_F(DoorStartTest, EndLineNamesTheReason) {
   const Case cases[] = {
       {"end: quit; 5 minutes used; exit code 0",
        [] {
-         clock_delay(5 * 60 * 1000 + 500);
+         events_delay(5 * 60 * 1000 + 500);
          program_end(0);
        }},
       {"end: time limit; 0 minutes used; exit code 0",

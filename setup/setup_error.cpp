@@ -7,6 +7,7 @@
 #include "platform/pc/dos_file.h"
 #include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
+#include "platform/pc/events.h"
 
 namespace sonavex {
 namespace {
@@ -34,7 +35,7 @@ void report_setup_error(std::string_view message, std::string_view detail) {
   // to be, and after the terminal is given back.
   program_note_for_stderr(line);
   if (state.hook != nullptr) state.hook(state.configuration_read);
-  clock_delay(2000);
+  events_delay(2000);
 }
 
 void report_fatal_setup_error(std::string_view message, std::string_view detail) {

@@ -7,6 +7,7 @@
 #include "console/console_utils.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
+#include "platform/pc/events.h"
 #include "setup/door_info.h"
 
 namespace sonavex {
@@ -87,7 +88,7 @@ void show_system_information() {
     crt_write_line("Terminal....: " + summary.substr(summary.find("terminal ") + 9));
   }
   crt_write_line();
-  clock_delay(250);
+  events_delay(250);
 }
 
 std::string system_charset_summary() {

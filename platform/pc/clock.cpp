@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/pc/events.h"
 
 namespace sonavex {
 namespace {
@@ -41,7 +40,6 @@ class StandardClock : public Clock {
 
 StandardClock standard_clock;
 Clock* installed = nullptr;
-void (*delay_watch)() = nullptr;
 
 }  // namespace
 
@@ -60,20 +58,6 @@ std::int64_t clock_monotonic_ms() {
 }
 std::int64_t clock_utc_seconds() {
   return clock_service().utc_seconds();
-}
-
-void clock_delay(std::uint32_t ms) {
-  const std::int64_t deadline = clock_monotonic_ms() + ms;
-  for (;;) {
-    if (delay_watch != nullptr) delay_watch();
-    std::int64_t left = deadline - clock_monotonic_ms();
-    if (left <= 0) break;
-    events_wait(static_cast<int>(left));
-  }
-}
-
-void clock_set_delay_watch(void (*watch)()) {
-  delay_watch = watch;
 }
 
 }  // namespace sonavex

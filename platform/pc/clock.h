@@ -42,11 +42,5 @@ Clock& clock_service();
 TimeOfDay clock_time_of_day();
 std::int64_t clock_monotonic_ms();
 std::int64_t clock_utc_seconds();
-// Waits ms milliseconds; queued output is sent and arriving input taken meanwhile (events_wait).
-void clock_delay(std::uint32_t ms);
-// Sets the procedure run before and after every wait of clock_delay (the session watches the
-// carrier and the BBS's signals there, so that a pause holds no node whose caller has gone; it
-// may end the program). nullptr: none.
-void clock_set_delay_watch(void (*watch)());
 
 }  // namespace sonavex

@@ -73,7 +73,7 @@ int opened(int error, std::string_view name, int handle) {
 }
 
 void check(int error, const DosFile& file) {
-  if (noted(error, name_of(file.handle())) != dos_ok) program_runtime_error(error);
+  if (noted(error, name_of(file.handle())) != dos_ok) file_fail(error);
 }
 
 // A short read or write: the service itself gave no error, so the reason is the count.
@@ -82,7 +82,7 @@ void check(int error, const DosFile& file) {
   state.failure = Failure{code, std::string(name_of(file.handle())),
                           (code == dos_read_past_end ? "read past the end: " : "disk full: ") +
                               std::to_string(done) + " of " + std::to_string(count) + " bytes"};
-  program_runtime_error(code);
+  file_fail(code);
 }
 
 void close_handle(int handle) {
@@ -143,7 +143,7 @@ int file_try_erase(std::string_view name) {
 DosFile file_open(std::string_view name, FileMode mode) {
   DosFile file;
   int error = file_try_open(name, mode, &file);
-  if (error != dos_ok) program_runtime_error(error);
+  if (error != dos_ok) file_fail(error);
   return file;
 }
 
@@ -215,7 +215,7 @@ void file_close(DosFile& file) {
   const int handle = file.release();
   state.names.erase(handle);
   if (noted(file_system().close(handle), name) != dos_ok) {
-    program_runtime_error(state.failure.code);
+    file_fail(state.failure.code);
   }
 }
 
@@ -231,7 +231,7 @@ void file_replace(DosFile& replacement, std::string_view name) {
   const int handle = replacement.release();
   state.names.erase(handle);
   if (noted(file_system().replace(handle, name), name) != dos_ok) {
-    program_runtime_error(state.failure.code);
+    file_fail(state.failure.code);
   }
 }
 
@@ -267,12 +267,16 @@ std::string file_failure_reason(int code) {
 
 void file_runtime_error(int code, std::string_view name, std::string_view reason) {
   state.failure = Failure{code, std::string(name), std::string(reason)};
-  program_runtime_error(code);
+  file_fail(code);
 }
 
 std::string file_full_path(std::string_view name) {
   const std::string path = file_system().full_path(name);
   return path.empty() ? std::string(name) : path;
+}
+
+void file_fail(int code) {
+  program_runtime_error(code, file_failure_detail(code));
 }
 
 }  // namespace sonavex

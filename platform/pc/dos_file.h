@@ -173,6 +173,9 @@ int file_find(std::string_view name, std::uint8_t* attributes);
 std::string file_failure_detail(int code);
 // Only the reason of that failure ("Permission denied"); "" when there is none.
 std::string file_failure_reason(int code);
+// Ends the program with run-time error code, naming the file and the reason of the operation that
+// failed last with it (file_failure_detail): "Runtime error 5: sonavex.dat: Permission denied".
+[[noreturn]] void file_fail(int code);
 // Ends the program with run-time error code on the file of that name for the reason given, where
 // no file operation failed with that code but the file is still unusable ("Is a directory").
 [[noreturn]] void file_runtime_error(int code, std::string_view name, std::string_view reason);

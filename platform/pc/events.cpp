@@ -1,6 +1,7 @@
 #include "platform/pc/events.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/pc/clock.h"
@@ -11,6 +12,7 @@ namespace {
 struct EventsState {
   std::vector<EventSource*> sources;
   long waits = 0;
+  void (*delay_watch)() = nullptr;
 };
 
 EventsState state;
@@ -51,6 +53,20 @@ void events_wait(int timeout_ms, const std::function<bool()>& still_waiting) {
     }
     sources[i]->after_wait(index[i] >= 0 && fds[static_cast<std::size_t>(index[i])].ready);
   }
+}
+
+void events_delay(std::uint32_t ms) {
+  const std::int64_t deadline = clock_monotonic_ms() + ms;
+  for (;;) {
+    if (state.delay_watch != nullptr) state.delay_watch();
+    std::int64_t left = deadline - clock_monotonic_ms();
+    if (left <= 0) break;
+    events_wait(static_cast<int>(left));
+  }
+}
+
+void events_set_delay_watch(void (*watch)()) {
+  state.delay_watch = watch;
 }
 
 long events_wait_count() {

@@ -3,6 +3,7 @@
 // are event sources; a wait sends what they have queued, polls their descriptors with a timeout
 // and then lets each take what arrived.
 
+#include <cstdint>
 #include <functional>
 
 namespace sonavex {
@@ -31,6 +32,14 @@ void events_remove(EventSource* source);
 // then runs after_wait on every source. With still_waiting given, a wait it answers false for
 // once the sources have sent their output (what it waited for was done there) only polls.
 void events_wait(int timeout_ms, const std::function<bool()>& still_waiting = {});
+
+// Waits ms milliseconds by the clock; queued output is sent and arriving input taken meanwhile
+// (events_wait).
+void events_delay(std::uint32_t ms);
+// Sets the procedure run before and after every wait of events_delay (the session watches the
+// carrier and the BBS's signals there, so that a pause holds no node whose caller has gone; it
+// may end the program). nullptr: none.
+void events_set_delay_watch(void (*watch)());
 
 // Number of waits so far (benchmarks count wake-ups with it).
 long events_wait_count();

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/pc/crt.h"
-#include "platform/pc/dos_file.h"
 
 namespace sonavex {
 namespace {
@@ -46,10 +45,9 @@ int program_end_code() {
   return state.end_code;
 }
 
-void program_runtime_error(int code) {
+void program_runtime_error(int code, std::string_view detail) {
   std::string text = "Runtime error " + std::to_string(code);
-  const std::string detail = file_failure_detail(code);
-  if (!detail.empty()) text += ": " + detail;
+  if (!detail.empty()) text += ": " + std::string(detail);
   crt_write_line(text);
   if (state.logger) state.logger(text);
   program_note_for_stderr(text);

@@ -18,9 +18,9 @@ struct ProgramEnd {
 [[noreturn]] void program_end(int code);
 
 // Shows "Runtime error N" on the local screen, in the log and on standard error, then ends with
-// code N. When the file operation that just failed gave this code, its file and the system's
-// reason follow: "Runtime error 5: sonavex.dat: Permission denied".
-[[noreturn]] void program_runtime_error(int code);
+// code N. The detail, when given, follows: "Runtime error 5: sonavex.dat: Permission denied"
+// (file_fail gives a failed file operation's).
+[[noreturn]] void program_runtime_error(int code, std::string_view detail = {});
 // The exit code the program is ending with (set by program_end and by program_run for an
 // unexpected exception); 0 before any end.
 int program_end_code();

@@ -80,7 +80,7 @@ TestMachine::~TestMachine() {
   com_reset();
   file_system_install(nullptr);
   clock_install(nullptr);
-  clock_set_delay_watch(nullptr);
+  events_set_delay_watch(nullptr);
   speaker_install(nullptr);
   host_line_reset();
   program_install_host(nullptr);
@@ -109,7 +109,7 @@ void TestMachine::reset() {
   sent_taken_ = 0;
   file_system_install(&files);
   clock_install(&services_->clock);
-  clock_set_delay_watch(nullptr);
+  events_set_delay_watch(nullptr);
   speaker_install(&services_->speaker);
   host_line_reset();
   host_line_set_end_check(signals_end_asked);

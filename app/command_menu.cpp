@@ -2,11 +2,14 @@
 
 #include <string>
 
-#include "console/console_utils.h"
 #include "platform/pc/crt.h"
+
+#include "console/console_utils.h"
+
+#include "setup/door_info.h"
+
 #include "session/door_input.h"
 #include "session/door_output.h"
-#include "setup/door_info.h"
 
 namespace sonavex {
 

@@ -2,12 +2,13 @@
 
 #include "app/command_menu.h"
 
-#include "app/main_menu.h"
-#include "console/console_utils.h"
-
 #include <gtest/gtest.h>
 
+#include "console/console_utils.h"
+
 #include "session/testing/session_fixture.h"
+
+#include "app/main_menu.h"
 
 namespace sonavex {
 namespace {

@@ -2,21 +2,25 @@
 
 #include <string>
 
-#include "app/framing_screens.h"
-#include "app/main_menu.h"
-#include "app/review_record.h"
-#include "console/console_utils.h"
-#include "console/local_ansi.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
-#include "platform/pc/program.h"
 #include "platform/pc/events.h"
+#include "platform/pc/program.h"
+
+#include "console/console_utils.h"
+#include "console/local_ansi.h"
+
 #include "serial/serial_port.h"
 #include "serial/uart.h"
+
 #include "session/door_log.h"
 #include "session/door_output.h"
 #include "session/door_start.h"
 #include "session/door_status.h"
+
+#include "app/framing_screens.h"
+#include "app/main_menu.h"
+#include "app/review_record.h"
 
 namespace sonavex {
 

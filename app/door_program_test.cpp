@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/screen_helpers.h"
 #include "session/door_status.h"
 #include "session/testing/session_fixture.h"
+
+#include "app/screen_helpers.h"
 
 namespace sonavex {
 namespace {

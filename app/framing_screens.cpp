@@ -5,14 +5,17 @@
 
 #include <string>
 
+#include "platform/pc/clock.h"
+#include "platform/pc/events.h"
+
+#include "setup/door_info.h"
+
+#include "session/door_input.h"
+#include "session/door_output.h"
+
 #include "app/block_letters.h"
 #include "app/picture.h"
 #include "app/screen_helpers.h"
-#include "platform/pc/clock.h"
-#include "platform/pc/events.h"
-#include "session/door_input.h"
-#include "session/door_output.h"
-#include "setup/door_info.h"
 
 namespace sonavex {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "console/local_ansi.h"
 #include "console/music.h"
+
 #include "session/door_output.h"
 #include "session/testing/session_fixture.h"
 

@@ -1,15 +1,17 @@
 #include "app/picture.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "console/local_ansi.h"
-#include "console/music.h"
+#include <gtest/gtest.h>
+
 #include "platform/pc/crt.h"
+
 #include "platform/testing/test_machine.h"
 #include "platform/testing/vterm_screen.h"
+
+#include "console/local_ansi.h"
+#include "console/music.h"
 
 namespace sonavex {
 namespace {

@@ -4,10 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "app/review_origin.h"
-#include "app/screen_helpers.h"
 #include "session/door_input.h"
 #include "session/door_output.h"
+
+#include "app/review_origin.h"
+#include "app/screen_helpers.h"
 
 namespace sonavex {
 namespace {

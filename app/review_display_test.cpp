@@ -1,9 +1,9 @@
 #include "app/review_display.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/review_key.h"
 #include "app/review_origin.h"

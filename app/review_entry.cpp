@@ -3,14 +3,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/review_display.h"
-#include "app/review_record.h"
-#include "app/screen_helpers.h"
 #include "console/console_utils.h"
+
+#include "setup/door_info.h"
+
 #include "session/door_input.h"
 #include "session/door_log.h"
 #include "session/door_output.h"
-#include "setup/door_info.h"
+
+#include "app/review_display.h"
+#include "app/review_record.h"
+#include "app/screen_helpers.h"
 
 namespace sonavex {
 namespace {

@@ -1,12 +1,13 @@
 #include "app/review_entry.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "app/testing/review_fixture.h"
+#include <gtest/gtest.h>
+
 #include "platform/pc/event_log.h"
+
+#include "app/testing/review_fixture.h"
 
 namespace sonavex {
 namespace {

@@ -3,13 +3,14 @@
 
 #include "app/review_key.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "app/review_origin.h"
+#include <gtest/gtest.h>
+
 #include "platform/pc/cp437.h"
+
+#include "app/review_origin.h"
 
 namespace sonavex {
 namespace {

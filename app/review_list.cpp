@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "session/door_output.h"
+
 #include "app/review_record.h"
 #include "app/screen_helpers.h"
-#include "session/door_output.h"
 
 namespace sonavex {
 namespace {

@@ -1,10 +1,10 @@
 #include "app/review_list.h"
 
-#include <gtest/gtest.h>
-
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/testing/review_fixture.h"
 

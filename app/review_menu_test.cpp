@@ -1,9 +1,9 @@
 // The review operations reached from the main menu, one after the other, on one data file.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/main_menu.h"
 #include "app/testing/review_fixture.h"

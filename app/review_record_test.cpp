@@ -1,15 +1,16 @@
 #include "app/review_record.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/linux/file_system_linux.h"
 
 #include "app/testing/review_fixture.h"
-#include "platform/linux/file_system_linux.h"
 
 namespace sonavex {
 namespace {
@@ -223,8 +224,11 @@ TEST_F(ReviewRecordTest, ReaderEndsSoonerWhenTheFileIsCutWhileItReads) {
     std::uint64_t size;
     std::size_t seen;
   };
-  const CutCase cases[] = {{10, 0, 64},       {10, 66 * 330 + 100, 66}, {64, 0, 70},
-                           {64, 3 * 330, 70}, {65, 66 * 330 + 100, 70}};
+  const CutCase cases[] = {{10, 0, 64},
+                           {10, 66 * 330 + 100, 66},
+                           {64, 0, 70},
+                           {64, 3 * 330, 70},
+                           {65, 66 * 330 + 100, 70}};
   for (const CutCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.after) + " " + std::to_string(c.size));
     put_sample_reviews(70);

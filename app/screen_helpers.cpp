@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console_utils.h"
+
 #include "session/door_input.h"
 #include "session/door_output.h"
 

@@ -3,14 +3,13 @@
 // the drop file and a data file of reviews, the door started on one of the kinds of line Linux
 // BBSes hand a native door, and the benchmark on the caller's end of that line.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include "tests/door_launch.h"

@@ -1,17 +1,16 @@
 // The idle door and the hang-up: what a door costs while it waits at the main menu, and how soon
 // a caller's hang-up ends it, idle and in the middle of the list, on each kind of line.
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <poll.h>
+#include <signal.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_door.h"

@@ -1,13 +1,12 @@
 // The list of every review as a caller who reads as fast as the line allows receives it, against
 // cat sending the same bytes through the same kind of line; and the door's peak memory meanwhile.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_door.h"

@@ -1,13 +1,12 @@
 // Searching every review for a text that only the last one holds, from the Enter that begins
 // the search to the match screen, against grep -c over the same file.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_door.h"

@@ -4,11 +4,10 @@
 // it (Nagle's algorithm meeting the caller's delayed acknowledgement) shows here as tens of
 // milliseconds where the socket pair takes a fraction of one.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_door.h"

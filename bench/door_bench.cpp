@@ -6,8 +6,6 @@
 //   sections: idle, hangup, list, search, echo, start, tcp (default: all of them, in that order)
 //   (default: the sonavex beside this program's folder, 3 runs of each timed figure)
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_door.h"
@@ -113,10 +112,11 @@ int main(int argc, char** argv) {
   const int runs = positional.size() > 1 ? std::max(1, std::atoi(positional[1].c_str())) : 3;
   char* resolved = realpath(given.c_str(), nullptr);
   if (resolved == nullptr || access(resolved, X_OK) != 0) {
-    std::fprintf(stderr,
-                 "usage: %s [idle|hangup|list|search|echo|start|tcp ...] [path to sonavex] [runs]: no "
-                 "door at %s\n",
-                 argv[0], given.c_str());
+    std::fprintf(
+        stderr,
+        "usage: %s [idle|hangup|list|search|echo|start|tcp ...] [path to sonavex] [runs]: no "
+        "door at %s\n",
+        argv[0], given.c_str());
     std::free(resolved);
     return 2;
   }

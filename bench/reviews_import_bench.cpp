@@ -8,17 +8,16 @@
 // Run: build-rel/bench/reviews_import_bench [path to sonavex-reviews] [megabytes]
 // (by default the sonavex-reviews one folder up from the program's own folder, and 100 MB).
 
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace {
@@ -84,8 +83,8 @@ void write_lines(const fs::path& path, const std::string& line, std::size_t mega
 
 std::string review_line(int i) {
   const std::string n = std::to_string(i);
-  return "{\"title\":\"Album " + n + " of the bench\",\"artist\":\"Artist " +
-         n + "\",\"label\":\"Label\",\"year\":\"1990\",\"category\":\"Progressive\",\"rating\":" +
+  return "{\"title\":\"Album " + n + " of the bench\",\"artist\":\"Artist " + n +
+         "\",\"label\":\"Label\",\"year\":\"1990\",\"category\":\"Progressive\",\"rating\":" +
          "\"Excellent\",\"comment_line_1\":\"A first comment line that runs on for a while\"," +
          "\"comment_line_2\":\"and a second one\",\"entered_by\":\"Jo Sysop\"}\n";
 }
@@ -98,17 +97,16 @@ void print(const char* what, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path tool = argc > 1 ? fs::absolute(argv[1])
-                                 : fs::canonical("/proc/self/exe").parent_path().parent_path() /
-                                       "sonavex-reviews";
+  const fs::path tool =
+      argc > 1 ? fs::absolute(argv[1])
+               : fs::canonical("/proc/self/exe").parent_path().parent_path() / "sonavex-reviews";
   const std::size_t megabytes = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 100;
   double load = 0;
   if (FILE* f = std::fopen("/proc/loadavg", "r")) {
     if (std::fscanf(f, "%lf", &load) != 1) load = 0;
     std::fclose(f);
   }
-  std::printf("reviews_import_bench %s %zu MB; load average %.2f\n", tool.c_str(), megabytes,
-              load);
+  std::printf("reviews_import_bench %s %zu MB; load average %.2f\n", tool.c_str(), megabytes, load);
   char pattern[] = "/tmp/sonavex-import-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   const fs::path dir = pattern;
@@ -141,9 +139,10 @@ int main(int argc, char** argv) {
   const long bad_growth = bad.peak_kb - small_bad.peak_kb;
   const long good_growth = good.peak_kb - small_good.peak_kb;
   const bool flat = bad_growth < 1024 && good_growth < 1024;
-  std::printf("memory: %ld KB more for %zu MB of bad lines than for 1 MB, %ld KB more for "
-              "reviews (goal: < 1024 KB): %s\n",
-              bad_growth, megabytes, good_growth, flat ? "met" : "NOT MET");
+  std::printf(
+      "memory: %ld KB more for %zu MB of bad lines than for 1 MB, %ld KB more for "
+      "reviews (goal: < 1024 KB): %s\n",
+      bad_growth, megabytes, good_growth, flat ? "met" : "NOT MET");
   const bool quiet = bad.stderr_bytes < 4096;
   std::printf("standard error: %zu bytes for %zu MB of bad lines (goal: < 4096): %s\n",
               bad.stderr_bytes, megabytes, quiet ? "met" : "NOT MET");

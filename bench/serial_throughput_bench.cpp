@@ -5,17 +5,16 @@
 //
 // Run: build/bench/serial_throughput_bench [runs]
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/pc/com_ports.h"
@@ -23,13 +22,17 @@
 #include "platform/pc/events.h"
 #include "platform/pc/line_bridge.h"
 #include "platform/pc/video.h"
+
 #include "platform/linux/platform_linux.h"
+
 #include "serial/fossil.h"
 #include "serial/serial_port.h"
 #include "serial/uart.h"
+
+#include "setup/door_info.h"
+
 #include "session/door_output.h"
 #include "session/door_start.h"
-#include "setup/door_info.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 #include "console/console_utils.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/pc/crt.h"
 #include "platform/pc/video.h"
+
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "console/music.h"
 #include "platform/pc/crt.h"
+
+#include "console/music.h"
 
 namespace sonavex {
 namespace {

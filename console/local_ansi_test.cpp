@@ -1,14 +1,16 @@
 #include "console/local_ansi.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/music.h"
+#include <gtest/gtest.h>
+
 #include "platform/pc/crt.h"
+
 #include "platform/testing/test_machine.h"
+
+#include "console/music.h"
 
 namespace sonavex {
 namespace {

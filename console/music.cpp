@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/pc/clock.h"
-#include "platform/pc/speaker.h"
 #include "platform/pc/events.h"
+#include "platform/pc/speaker.h"
 
 namespace sonavex {
 namespace {

@@ -1,9 +1,9 @@
 #include "console/music.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/testing/test_machine.h"
 

@@ -1,10 +1,11 @@
 #include "convert/convert.h"
 
-#include "app/review_record.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
+
+#include "app/review_record.h"
 
 namespace sonavex {
 namespace {

@@ -2,12 +2,14 @@
 
 #include <iostream>
 
-#include "console/console_utils.h"
-#include "console/local_line.h"
-#include "convert/convert.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
 #include "platform/pc/signals.h"
+
+#include "console/console_utils.h"
+#include "console/local_line.h"
+
+#include "convert/convert.h"
 
 namespace sonavex {
 namespace {
@@ -51,8 +53,8 @@ void convert_program(NameSource source) {
   print_centered_line("Version 1 to \"Sonavex.dat\" for Version 2." + std::string(14, ' '), 15);
   empty_lines(3);
   print_colored("          Name of Version 1 data file : ", 14);
-  const std::string name =
-      source == NameSource::keyboard ? local_read_line(max_name_length) : read_standard_input_line();
+  const std::string name = source == NameSource::keyboard ? local_read_line(max_name_length)
+                                                          : read_standard_input_line();
   convert_version1_file(name);
   empty_lines(3);
   constexpr std::string_view complete =

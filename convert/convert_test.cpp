@@ -1,15 +1,17 @@
 #include "convert/convert.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/review_record.h"
+#include <gtest/gtest.h>
+
 #include "platform/pc/event_log.h"
 #include "platform/pc/keyboard.h"
+
 #include "platform/testing/test_machine.h"
+
+#include "app/review_record.h"
 
 namespace sonavex {
 namespace {

@@ -2,8 +2,9 @@
 // then leaves the normal form with the caller, the board and the character set the file names;
 // a file it refuses ends the door with a setup error that names the line, as a missing one does.
 
-#include "fuzz/setup_fuzz.h"
 #include "setup/bbsdev_drp.h"
+
+#include "fuzz/setup_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace sonavex;

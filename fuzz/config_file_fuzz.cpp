@@ -1,9 +1,11 @@
 // A configuration file of any content: the reader ends normally (exit code 0 after an invalid
 // parameter) and leaves settings the door can use.
 
-#include "fuzz/setup_fuzz.h"
 #include "platform/pc/com_ports.h"
+
 #include "setup/config_file.h"
+
+#include "fuzz/setup_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace sonavex;

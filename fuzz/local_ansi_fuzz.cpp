@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/pc/crt.h"
+
+#include "platform/testing/test_machine.h"
+
 #include "console/local_ansi.h"
 #include "console/music.h"
-#include "platform/pc/crt.h"
-#include "platform/testing/test_machine.h"
 
 namespace {
 

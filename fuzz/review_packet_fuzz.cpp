@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/review_key.h"
+
 #include "reviews/review_packet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/testing/test_machine.h"
+
 #include "setup/door_info.h"
 #include "setup/drop_file.h"
 

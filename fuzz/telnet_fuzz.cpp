@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/pc/cp437_utf8.h"
+
 #include "platform/linux/telnet.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/sysop_connection.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
@@ -14,6 +13,8 @@
 #include "platform/pc/sysop_frames.h"
 #include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
+
+#include "platform/linux/sysop_connection.h"
 
 namespace sonavex {
 namespace {

@@ -3,6 +3,10 @@
 
 #include "monitor/sysop_client.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -10,13 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <string>
+#include "platform/pc/sysop_frames.h"
 
 #include "platform/linux/platform_linux.h"
-#include "platform/pc/sysop_frames.h"
 
 namespace sonavex {
 namespace {

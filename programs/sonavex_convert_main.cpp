@@ -1,17 +1,22 @@
 // sonavex-convert: brings the reviews of a version-1 data file into sonavex.dat.
 
-#include "app/review_record.h"
-#include "convert/convert.h"
-#include "platform/linux/platform_linux.h"
-#include "platform/linux/program_linux.h"
-#include "platform/linux/sysop_terminal_linux.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
-#include "programs/program_info.h"
+
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
+#include "platform/linux/sysop_terminal_linux.h"
+
 #include "setup/config_file.h"
+
+#include "app/review_record.h"
+
+#include "convert/convert.h"
+
+#include "programs/program_info.h"
 
 namespace {
 

@@ -1,17 +1,20 @@
 // sonavex: the door program.
 
-#include "app/door_program.h"
-#include "app/review_record.h"
+#include "platform/pc/event_log.h"
+#include "platform/pc/program.h"
+#include "platform/pc/sysop_terminal.h"
+#include "platform/pc/video.h"
+
 #include "platform/linux/host_line_linux.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
 #include "platform/linux/speaker_linux.h"
 #include "platform/linux/sysop_socket_linux.h"
 #include "platform/linux/sysop_terminal_linux.h"
-#include "platform/pc/event_log.h"
-#include "platform/pc/program.h"
-#include "platform/pc/sysop_terminal.h"
-#include "platform/pc/video.h"
+
+#include "app/door_program.h"
+#include "app/review_record.h"
+
 #include "programs/program_info.h"
 
 namespace {

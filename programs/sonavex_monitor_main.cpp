@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "monitor/sysop_client.h"
+#include "platform/pc/program.h"
+
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
 #include "platform/linux/sysop_terminal_linux.h"
-#include "platform/pc/program.h"
+
+#include "monitor/sysop_client.h"
+
 #include "programs/program_info.h"
 
 namespace {

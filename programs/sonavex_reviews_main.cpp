@@ -3,16 +3,21 @@
 
 #include <iostream>
 
-#include "app/review_record.h"
-#include "platform/linux/platform_linux.h"
-#include "platform/linux/program_linux.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/pc/video.h"
-#include "programs/program_info.h"
-#include "reviews/reviews_tool.h"
+
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
+
 #include "setup/config_file.h"
+
+#include "app/review_record.h"
+
+#include "reviews/reviews_tool.h"
+
+#include "programs/program_info.h"
 
 namespace {
 

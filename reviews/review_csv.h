@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/review_record.h"
+
 #include "reviews/review_fields.h"
 
 namespace sonavex {

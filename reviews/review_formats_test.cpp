@@ -1,9 +1,9 @@
 // JSON lines and CSV: every record comes back exactly, and every kind of bad line is refused
 // with its reason, leaving the record as it was.
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "reviews/review_csv.h"
 #include "reviews/review_json.h"

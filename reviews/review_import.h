@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/review_record.h"
+
 #include "reviews/review_csv.h"
 
 namespace sonavex {

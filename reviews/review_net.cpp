@@ -4,9 +4,11 @@
 #include <map>
 #include <ostream>
 
+#include "platform/pc/event_log.h"
+
 #include "app/review_key.h"
 #include "app/review_origin.h"
-#include "platform/pc/event_log.h"
+
 #include "reviews/review_markup.h"
 #include "reviews/review_net_state.h"
 #include "reviews/review_packet.h"

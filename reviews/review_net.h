@@ -15,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/review_record.h"
 #include "platform/pc/dos_file.h"
+
+#include "app/review_record.h"
+
 #include "reviews/review_store.h"
 
 namespace sonavex {

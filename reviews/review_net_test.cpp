@@ -5,17 +5,20 @@
 
 #include "reviews/review_net.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
 #include <sstream>
 
-#include "app/review_key.h"
-#include "app/review_origin.h"
+#include <gtest/gtest.h>
+
 #include "platform/pc/event_log.h"
+
 #include "platform/testing/memory_event_log.h"
 #include "platform/testing/memory_file_system.h"
+
+#include "app/review_key.h"
+#include "app/review_origin.h"
+
 #include "reviews/review_json.h"
 #include "reviews/review_packet.h"
 #include "reviews/reviews_tool.h"

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/review_key.h"
+
 #include "reviews/review_fields.h"
 #include "reviews/review_json.h"
 #include "reviews/review_text.h"

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/review_key.h"
 #include "platform/pc/cp437.h"
+
+#include "app/review_key.h"
 
 namespace sonavex {
 namespace {

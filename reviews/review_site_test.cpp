@@ -1,17 +1,18 @@
 // What the web site is made of: the digests and ids, the escaping of every text a caller wrote,
 // the page and the snippet, and the two feeds.
 
-#include <gtest/gtest.h>
+#include "reviews/review_site.h"
 
 #include <regex>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "reviews/review_digest.h"
 #include "reviews/review_feed.h"
 #include "reviews/review_markup.h"
 #include "reviews/review_page.h"
 #include "reviews/review_page_assets.h"
-#include "reviews/review_site.h"
 
 namespace sonavex {
 namespace {

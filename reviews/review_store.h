@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/review_record.h"
 #include "platform/pc/dos_file.h"
+
+#include "app/review_record.h"
 
 namespace sonavex {
 

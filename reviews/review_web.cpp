@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/pc/dos_file.h"
+
 #include "reviews/review_feed.h"
 #include "reviews/review_page.h"
 

@@ -3,12 +3,13 @@
 
 #include "reviews/review_web.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "platform/testing/memory_file_system.h"
+
 #include "reviews/review_feed.h"
 #include "reviews/review_page.h"
 #include "reviews/reviews_tool.h"

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "platform/pc/event_log.h"
+
 #include "reviews/review_csv.h"
 #include "reviews/review_import.h"
 #include "reviews/review_json.h"

@@ -3,12 +3,14 @@
 
 #include "reviews/reviews_tool.h"
 
-#include <gtest/gtest.h>
-
 #include <sstream>
 
-#include "app/review_record.h"
+#include <gtest/gtest.h>
+
 #include "platform/testing/memory_file_system.h"
+
+#include "app/review_record.h"
+
 #include "reviews/review_json.h"
 
 namespace sonavex {

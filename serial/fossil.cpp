@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/pc/com_ports.h"
+
 #include "serial/byte_ring.h"
 #include "serial/line_port.h"
 

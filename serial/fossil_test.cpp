@@ -1,12 +1,13 @@
 #include "serial/fossil.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/pc/com_ports.h"
 #include "platform/pc/events.h"
 #include "platform/pc/line_bridge.h"
+
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {

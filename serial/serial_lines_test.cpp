@@ -4,18 +4,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "platform/pc/com_ports.h"
 #include "platform/pc/events.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/line_bridge.h"
+
 #include "platform/linux/platform_linux.h"
+
 #include "serial/fossil.h"
 #include "serial/serial_port.h"
 #include "serial/uart.h"

@@ -1,12 +1,14 @@
 #include "serial/serial_port.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/pc/com_ports.h"
 #include "platform/pc/events.h"
+
 #include "platform/testing/test_machine.h"
+
 #include "serial/fossil.h"
 #include "serial/uart.h"
 

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/pc/com_ports.h"
+
 #include "serial/byte_ring.h"
 #include "serial/line_port.h"
 

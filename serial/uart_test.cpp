@@ -1,13 +1,14 @@
 #include "serial/uart.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/pc/com_ports.h"
 #include "platform/pc/events.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/program.h"
+
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {

@@ -4,10 +4,10 @@
 
 #include "session/caller_keys.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace sonavex {
 namespace {

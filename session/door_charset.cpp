@@ -6,15 +6,18 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/events.h"
+
 #include "serial/serial_port.h"
+
+#include "setup/door_info.h"
+#include "setup/system_info.h"
+
 #include "session/caller_keys.h"
 #include "session/door_input.h"
 #include "session/door_line.h"
 #include "session/door_log.h"
 #include "session/door_output.h"
 #include "session/door_time.h"
-#include "setup/door_info.h"
-#include "setup/system_info.h"
 
 namespace sonavex {
 namespace {

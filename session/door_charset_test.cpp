@@ -3,13 +3,14 @@
 
 #include "session/door_charset.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 #include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
+
 #include "session/door_input.h"
 #include "session/door_output.h"
 #include "session/testing/session_fixture.h"

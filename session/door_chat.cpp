@@ -2,13 +2,17 @@
 
 #include <string>
 
-#include "console/console_utils.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
+
+#include "console/console_utils.h"
+
 #include "serial/serial_port.h"
+
+#include "setup/door_info.h"
+
 #include "session/door_input.h"
 #include "session/door_output.h"
-#include "setup/door_info.h"
 
 namespace sonavex {
 namespace {

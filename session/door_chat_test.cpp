@@ -2,10 +2,10 @@
 
 #include "session/door_chat.h"
 
-#include <gtest/gtest.h>
+#include <cstdlib>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 #include "session/door_input.h"
 #include "session/testing/session_fixture.h"

@@ -7,11 +7,14 @@
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
+
 #include "serial/serial_port.h"
+
+#include "setup/door_info.h"
+
 #include "session/caller_keys.h"
 #include "session/door_output.h"
 #include "session/door_time.h"
-#include "setup/door_info.h"
 
 namespace sonavex {
 namespace {

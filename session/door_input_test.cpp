@@ -2,13 +2,14 @@
 
 #include "session/door_input.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
+
 #include "session/caller_keys.h"
 #include "session/door_time.h"
 #include "session/testing/session_fixture.h"

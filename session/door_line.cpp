@@ -1,6 +1,7 @@
 #include "session/door_line.h"
 
 #include "platform/pc/com_ports.h"
+
 #include "setup/door_info.h"
 
 namespace sonavex {

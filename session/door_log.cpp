@@ -2,11 +2,13 @@
 
 #include <string>
 
-#include "console/console_utils.h"
-#include "platform/pc/host_line.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/event_log.h"
+#include "platform/pc/host_line.h"
 #include "platform/pc/program.h"
+
+#include "console/console_utils.h"
+
 #include "setup/door_info.h"
 
 namespace sonavex {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "console/local_ansi.h"
 #include "platform/pc/crt.h"
+
+#include "console/local_ansi.h"
+
 #include "serial/serial_port.h"
+
 #include "setup/door_info.h"
 
 namespace sonavex {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc/crt.h"
+
 #include "session/testing/session_fixture.h"
 
 namespace sonavex {

@@ -1,6 +1,7 @@
 #include "session/door_paging.h"
 
 #include "platform/pc/crt.h"
+
 #include "session/door_input.h"
 #include "session/door_output.h"
 

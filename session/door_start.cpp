@@ -3,19 +3,28 @@
 #include <algorithm>
 #include <string>
 
-#include "console/console_utils.h"
-#include "console/local_line.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/event_log.h"
+#include "platform/pc/events.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/program.h"
 #include "platform/pc/sysop_socket.h"
 #include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
-#include "platform/pc/events.h"
+
+#include "console/console_utils.h"
+#include "console/local_line.h"
+
 #include "serial/serial_port.h"
+
+#include "setup/config_file.h"
+#include "setup/door_info.h"
+#include "setup/drop_file.h"
+#include "setup/setup_error.h"
+#include "setup/system_info.h"
+
 #include "session/door_charset.h"
 #include "session/door_input.h"
 #include "session/door_line.h"
@@ -26,11 +35,6 @@
 #include "session/door_stderr.h"
 #include "session/door_sysop_screen.h"
 #include "session/door_time.h"
-#include "setup/config_file.h"
-#include "setup/door_info.h"
-#include "setup/drop_file.h"
-#include "setup/system_info.h"
-#include "setup/setup_error.h"
 
 namespace sonavex {
 namespace {

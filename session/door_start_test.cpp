@@ -2,16 +2,17 @@
 
 #include "session/door_start.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "platform/pc/clock.h"
 #include "platform/pc/event_log.h"
+#include "platform/pc/events.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/program.h"
 #include "platform/pc/video.h"
-#include "platform/pc/events.h"
+
 #include "session/door_input.h"
 #include "session/door_log.h"
 #include "session/door_status.h"

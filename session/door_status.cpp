@@ -4,18 +4,21 @@
 #include <array>
 #include <string>
 
-#include "console/console_utils.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/fixed_string.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/sysop_terminal.h"
+
+#include "console/console_utils.h"
+
+#include "setup/door_info.h"
+#include "setup/system_info.h"
+
 #include "session/door_chat.h"
 #include "session/door_output.h"
 #include "session/door_time.h"
-#include "setup/door_info.h"
-#include "setup/system_info.h"
 
 namespace sonavex {
 namespace {

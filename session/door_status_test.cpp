@@ -2,10 +2,12 @@
 
 #include "session/door_status.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/pc/video.h"
+
 #include "session/door_input.h"
 #include "session/testing/session_fixture.h"
 

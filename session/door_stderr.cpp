@@ -3,8 +3,10 @@
 #include "platform/pc/host_line.h"
 #include "platform/pc/program.h"
 #include "platform/pc/sysop_terminal.h"
-#include "session/door_line.h"
+
 #include "setup/door_info.h"
+
+#include "session/door_line.h"
 
 namespace sonavex {
 

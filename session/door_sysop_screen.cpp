@@ -1,18 +1,20 @@
 #include "session/door_sysop_screen.h"
 
-#include "platform/pc/host_line.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
+#include "platform/pc/host_line.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program.h"
 #include "platform/pc/signals.h"
 #include "platform/pc/sysop_socket.h"
 #include "platform/pc/sysop_terminal.h"
-#include "session/door_line.h"
-#include "session/door_log.h"
+
 #include "setup/door_info.h"
 #include "setup/drop_file.h"
 #include "setup/setup_error.h"
+
+#include "session/door_line.h"
+#include "session/door_log.h"
 
 namespace sonavex {
 namespace {

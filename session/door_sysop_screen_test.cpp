@@ -3,12 +3,13 @@
 
 #include "session/door_sysop_screen.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/pc/com_ports.h"
 #include "platform/pc/signals.h"
+
 #include "session/door_input.h"
 #include "session/door_log.h"
 #include "session/door_time.h"

@@ -1,13 +1,17 @@
 #include "session/door_time.h"
 
-#include "console/console_utils.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
 #include "platform/pc/signals.h"
+
+#include "console/console_utils.h"
+
 #include "serial/serial_port.h"
+
+#include "setup/door_info.h"
+
 #include "session/door_log.h"
 #include "session/door_output.h"
-#include "setup/door_info.h"
 
 namespace sonavex {
 namespace {

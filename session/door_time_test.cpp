@@ -2,15 +2,15 @@
 
 #include "session/door_time.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
 #include <string>
 
-#include "platform/pc/keyboard.h"
+#include <gtest/gtest.h>
 
 #include "platform/pc/event_log.h"
+#include "platform/pc/keyboard.h"
+
 #include "session/door_input.h"
 #include "session/door_log.h"
 #include "session/door_status.h"

@@ -7,13 +7,15 @@
 #include <cctype>
 #include <vector>
 
-#include "console/console_utils.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/cp437_utf8.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/program.h"
+
+#include "console/console_utils.h"
+
 #include "setup/config_file.h"
 #include "setup/drop_readers.h"
 #include "setup/setup_error.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/pc/cp437.h"
+
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 

@@ -5,8 +5,10 @@
 
 #include <string>
 
-#include "console/console_utils.h"
 #include "platform/pc/program.h"
+
+#include "console/console_utils.h"
+
 #include "setup/door_info.h"
 
 namespace sonavex {

@@ -1,6 +1,7 @@
 #include "setup/command_line.h"
 
 #include "platform/pc/program.h"
+
 #include "setup/testing/setup_fixture.h"
 
 namespace sonavex {

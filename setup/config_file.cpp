@@ -5,13 +5,15 @@
 
 #include <string>
 
-#include "console/console_utils.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/event_log.h"
 #include "platform/pc/fixed_string.h"
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
+
+#include "console/console_utils.h"
+
 #include "setup/command_line.h"
 #include "setup/config_keywords.h"
 #include "setup/door_info.h"

@@ -2,9 +2,11 @@
 
 #include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
+
 #include "platform/testing/test_machine.h"
-#include "setup/testing/setup_fixture.h"
+
 #include "setup/setup_error.h"
+#include "setup/testing/setup_fixture.h"
 
 namespace sonavex {
 namespace {

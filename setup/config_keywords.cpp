@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/console_utils.h"
 #include "platform/pc/com_ports.h"
+
+#include "console/console_utils.h"
+
 #include "setup/door_info.h"
 
 namespace sonavex {

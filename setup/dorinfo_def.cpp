@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console_utils.h"
+
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 

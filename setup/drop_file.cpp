@@ -5,16 +5,18 @@
 
 #include <array>
 
-#include "console/console_utils.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
+
+#include "console/console_utils.h"
+
 #include "setup/config_file.h"
-#include "setup/setup_error.h"
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 #include "setup/logons.h"
+#include "setup/setup_error.h"
 #include "setup/terminal_ini.h"
 
 namespace sonavex {

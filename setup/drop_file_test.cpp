@@ -1,14 +1,15 @@
 #include "setup/drop_file.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
-#include "platform/linux/file_system_linux.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/program.h"
+
+#include "platform/linux/file_system_linux.h"
+
 #include "setup/testing/setup_fixture.h"
 
 namespace sonavex {

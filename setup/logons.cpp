@@ -1,15 +1,18 @@
 // The built-in logons of a door run without a BBS: the person at the local console is the
 // caller. They talk to the local console only; the caller's line is never touched.
 
+#include "setup/logons.h"
+
 #include <string>
+
+#include "platform/pc/crt.h"
+#include "platform/pc/program.h"
 
 #include "console/console_utils.h"
 #include "console/local_line.h"
-#include "platform/pc/crt.h"
-#include "platform/pc/program.h"
+
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
-#include "setup/logons.h"
 
 namespace sonavex {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/pc/keyboard.h"
 #include "platform/pc/program.h"
+
 #include "setup/testing/setup_fixture.h"
 
 namespace sonavex {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/pc/dos_file.h"
+
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 #include "setup/setup_error.h"

@@ -6,8 +6,8 @@
 #include "platform/pc/crt.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/event_log.h"
-#include "platform/pc/program.h"
 #include "platform/pc/events.h"
+#include "platform/pc/program.h"
 
 namespace sonavex {
 namespace {

@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "console/console_utils.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
+
+#include "console/console_utils.h"
+
 #include "setup/door_info.h"
 
 namespace sonavex {

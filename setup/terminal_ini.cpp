@@ -9,6 +9,7 @@
 
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
+
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 

@@ -2,15 +2,14 @@
 // caller's visit from the title screen to Q, the new review on disk afterwards, exit code 0.
 
 #include <fcntl.h>
+#include <ostream>
 #include <pty.h>
+#include <string>
+#include <string_view>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-#include <string>
-#include <string_view>
 
 #include "tests/acceptance_lines.h"
 #include "tests/caller_visit.h"

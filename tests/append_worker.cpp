@@ -7,10 +7,13 @@
 #include <iostream>
 #include <string>
 
-#include "app/review_record.h"
+#include "platform/pc/program.h"
+
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/program_linux.h"
-#include "platform/pc/program.h"
+
+#include "app/review_record.h"
+
 #include "tests/append_content.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "tests/caller_visit.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+
+#include <gtest/gtest.h>
 
 namespace sonavex::e2e {
 namespace {

@@ -2,20 +2,20 @@
 // the door's seed and append operations) and converters (sonavex-convert fed by a pipe). Every
 // record must afterwards be whole, present once, and in its writer's order.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/review_record.h"
+
 #include "tests/append_content.h"
 #include "tests/door_launch.h"
 

@@ -4,12 +4,12 @@
 // sends an Alt key, and more, and neither a shell, nor the help or information screen, nor a
 // change of the time comes of it.
 
-#include <gtest/gtest.h>
-
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/door_process.h"
 

@@ -3,17 +3,17 @@
 // socket handed over untouched) type accented names into a review and read them back; two such
 // callers on one BBS at once; a BBSDEV.DRP session on a socket the variable names.
 
-#include <time.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/pc/cp437_utf8.h"
+
 #include "tests/caller_visit.h"
 #include "tests/door_process.h"
 #include "tests/line_kinds.h"

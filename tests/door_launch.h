@@ -3,11 +3,10 @@
 // directory of its own holding sonx.ctl and the drop file, and the door process started there on
 // the descriptors, the pseudo-terminal and the environment the BBS gives it.
 
-#include <sys/types.h>
-
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 

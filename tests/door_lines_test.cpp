@@ -2,17 +2,16 @@
 // serial port (COMDEVICE), driven through the FOSSIL driver and through the door's own UART
 // driver, and a DOOR32.SYS telnet socket the door inherits as a descriptor.
 
+#include <chrono>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <optional>
-#include <string>
 
 #include "tests/door_process.h"
 

@@ -2,17 +2,17 @@
 // Whole-program tests of the door: the built sonavex started as a BBS starts it, in a directory of
 // its own holding sonx.ctl and the drop file, with the test on the far end of the caller's line.
 
-#include <sys/resource.h>
-#include <sys/types.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
+#include <sys/types.h>
 #include <vector>
 
 #include "platform/testing/vterm_screen.h"
+
 #include "tests/door_launch.h"
 #include "tests/line_kinds.h"
 

@@ -3,14 +3,13 @@
 // the other end. The session from the title screen through the menu, and every way it ends:
 // Q, a hang-up, the BBS's signals, the time limit, also for a caller who has stopped reading.
 
+#include <chrono>
+#include <optional>
 #include <signal.h>
+#include <string>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <optional>
-#include <string>
 
 #include "tests/door_process.h"
 

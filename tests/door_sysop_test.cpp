@@ -3,24 +3,23 @@
 // that ends with its terminal or cannot start without one, a remote one that outlives the sysop's
 // terminal, and a door directory or data file the door may not write.
 
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <regex>
 #include <signal.h>
+#include <sstream>
 #include <stdlib.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstring>
-#include <fstream>
-#include <optional>
-#include <regex>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "tests/door_process.h"
 #include "tests/line_kinds.h"

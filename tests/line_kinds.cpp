@@ -1,15 +1,14 @@
 #include "tests/line_kinds.h"
 
 #include <arpa/inet.h>
+#include <cstdint>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdexcept>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdint>
-#include <stdexcept>
 
 namespace sonavex::e2e {
 namespace {

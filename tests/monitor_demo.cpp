@@ -6,9 +6,6 @@
 
 #include <string>
 
-#include "platform/linux/platform_linux.h"
-#include "platform/linux/program_linux.h"
-#include "platform/linux/sysop_terminal_linux.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
@@ -16,6 +13,10 @@
 #include "platform/pc/signals.h"
 #include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
+
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/program_linux.h"
+#include "platform/linux/sysop_terminal_linux.h"
 
 namespace sonavex {
 namespace {

@@ -4,11 +4,10 @@
 // program's and not that of a large test that started it (the kernel keeps the peak of the
 // memory a process had before it ran the program).
 
+#include <cstdio>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-
-#include <cstdio>
 
 extern char** environ;
 

@@ -4,19 +4,18 @@
 // wait there for good; the directory must hold nothing new afterwards (no log, no data file,
 // no node socket), and the terminal nothing but the text (no bells, no screen set up).
 
+#include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
+#include <set>
 #include <signal.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <set>
-#include <string>
 
 #include "tests/door_launch.h"
 

@@ -5,28 +5,28 @@
 // a packet again, which stores nothing twice. The moments come from a seed, printed with every
 // failure; SONAVEX_ROBUST_SEED=n repeats a run.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/review_record.h"
+
 #include "tests/append_content.h"
 #include "tests/door_launch.h"
 

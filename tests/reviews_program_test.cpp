@@ -3,19 +3,19 @@
 // BBS, and the exit codes and messages of its command line.
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/review_record.h"
+
 #include "tests/append_content.h"
 #include "tests/door_launch.h"
 

@@ -3,12 +3,8 @@
 // finds whole files, every review in them whole and once, and the last site holds the data file
 // as it ended.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,10 +12,15 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/review_record.h"
+
 #include "reviews/review_json.h"
+
 #include "tests/append_content.h"
 #include "tests/door_launch.h"
 

@@ -1,12 +1,11 @@
 #include "tests/robust_visit.h"
 
-#include <pty.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <pty.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace sonavex::e2e {
 namespace {

@@ -3,17 +3,17 @@
 // must pass: the exit code, how soon the door ended, a data file of whole records only, and the
 // caller's terminal as it was before the door took it.
 
-#include <termios.h>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <termios.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/review_record.h"
+
 #include "tests/door_process.h"
 #include "tests/line_kinds.h"
 

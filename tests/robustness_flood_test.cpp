@@ -3,17 +3,16 @@
 // only when the option's state changes, and takes no more input while its output cannot move.
 // The door's peak resident memory (VmHWM) is read from /proc before and after the flood.
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/door_process.h"
 #include "tests/line_kinds.h"

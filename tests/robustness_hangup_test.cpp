@@ -4,10 +4,10 @@
 // 0, and the data file holds whole records only: those it had, and the visit's review once it
 // was confirmed. On a socket and on a pseudo-terminal that is the door's controlling terminal.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/robust_visit.h"
 

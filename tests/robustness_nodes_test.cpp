@@ -3,8 +3,6 @@
 // confirm at the same moment. The file afterwards holds the seed review once and every node's
 // review once, each record whole.
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/robust_visit.h"
 

@@ -6,17 +6,10 @@
 // one twice. The moments come from a seed, printed with every failure; SONAVEX_ROBUST_SEED=n
 // repeats a run.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,11 +17,18 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <signal.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/review_record.h"
+
 #include "tests/append_content.h"
 #include "tests/door_launch.h"
 

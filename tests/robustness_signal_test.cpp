@@ -5,14 +5,13 @@
 // back. The moments come from a seed, printed with every failure; SONAVEX_ROBUST_SEED=n
 // repeats a run.
 
-#include <signal.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <random>
+#include <signal.h>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/robust_visit.h"
 

@@ -4,15 +4,14 @@
 // limit of one real minute ends it all the same (CTest label "slow"). A BBS's SIGTERM ends it
 // within a second, the output it never takes dropped.
 
+#include <iostream>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
+#include <string>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <iostream>
-#include <optional>
-#include <string>
 
 #include "tests/robust_visit.h"
 

@@ -1,14 +1,13 @@
 // The sysop's monitor when things end: the door's socket is gone after every kind of end and a
 // stale one is replaced; a monitor that is killed or stops reading never holds the door up.
 
+#include <cstdlib>
+#include <fstream>
 #include <signal.h>
+#include <string>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <string>
 
 #include "tests/sysop_monitor_fixture.h"
 

@@ -3,14 +3,13 @@
 // its monitors, and the steps every test takes (the socket appears, a monitor attaches, the caller
 // passes the title screen).
 
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "tests/sysop_monitor_harness.h"
 

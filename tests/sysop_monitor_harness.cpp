@@ -1,24 +1,25 @@
 #include "tests/sysop_monitor_harness.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/testing/vterm_screen.h"
 
 #include "app/review_record.h"
-#include "platform/testing/vterm_screen.h"
+
 #include "tests/door_launch.h"
 #include "tests/line_kinds.h"
 

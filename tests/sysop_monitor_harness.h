@@ -5,8 +5,6 @@
 // e2e::DoorProcess, its caller read by a thread, and sonavex-monitor run in windows of a private
 // tmux server.
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 

@@ -3,18 +3,18 @@
 // monitor shows the local screen and its keys are the sysop's keys; the caller sees only what the
 // door's sysop keys always tell a caller.
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <string>
-
 #include "platform/testing/vterm_screen.h"
+
 #include "tests/sysop_monitor_fixture.h"
 
 namespace sonavex {

@@ -2,21 +2,20 @@
 // where its mode lets others connect, the door's check of the peer's credentials refuses them.
 // Needs root, to make a throwaway user; skipped otherwise.
 
+#include <cstdio>
+#include <cstring>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
 
 #include "tests/sysop_monitor_fixture.h"
 

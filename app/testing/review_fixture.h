@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/review_record.h"
 #include "session/testing/session_fixture.h"
+
+#include "app/review_record.h"
 
 namespace sonavex {
 

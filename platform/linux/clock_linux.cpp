@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <time.h>
-
 #include <vector>
 
 namespace sonavex {

@@ -3,20 +3,19 @@
 #include "platform/linux/event_log_linux.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace sonavex {
 namespace {
@@ -167,9 +166,12 @@ TEST_F(EventLogTest, OnlyARegularFileThatIsNotTheDataFileIsTheLog) {
 TEST_F(EventLogTest, CodePage437LettersBecomeUtf8AndEscapesDots) {
   event_log_open(path_, "sonavex");
   event_log_set_node(3);
-  event_log_write("caller Evil\x1b[2JUser\x1b]0;PWNED\x07 \x84" "ber");
+  event_log_write(
+      "caller Evil\x1b[2JUser\x1b]0;PWNED\x07 \x84"
+      "ber");
   EXPECT_EQ(lines(), std::vector<std::string>{"node 3 sonavex: caller Evil.[2JUser.]0;PWNED. "
-                                              "\xc3\xa4" "ber"});
+                                              "\xc3\xa4"
+                                              "ber"});
 }
 
 // Each line is one O_APPEND write: nodes appending at once never split or lose a line.

@@ -1,19 +1,18 @@
 // The file service on Linux: DOS names resolved to host paths, errno turned into DOS codes.
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/linux/file_system_linux.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <string>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
-
-#include "platform/linux/file_system_linux.h"
 
 namespace sonavex {
 namespace {

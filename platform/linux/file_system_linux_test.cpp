@@ -1,22 +1,22 @@
 // The file service: DOS codes from Linux, case-insensitive names, and the in-memory twin.
 
-#include "platform/pc/dos_file.h"
-
 #include "platform/linux/file_system_linux.h"
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "platform/pc/dos_file.h"
 #include "platform/pc/event_log.h"
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
+
 #include "platform/testing/memory_file_system.h"
 #include "platform/testing/test_machine.h"
 

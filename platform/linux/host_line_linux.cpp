@@ -1,29 +1,30 @@
 // Host lines on Linux: standard input/output, an inherited descriptor, or a serial or
 // pseudo-terminal device, with telnet both ways and UTF-8 output where asked.
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/linux/host_line_linux.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <optional>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "platform/linux/host_line_linux.h"
-#include "platform/linux/host_line_linux_tty.h"
-#include "platform/linux/telnet.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/cp437_utf8.h"
 #include "platform/pc/signals.h"
+
+#include "platform/linux/host_line_linux_tty.h"
+#include "platform/linux/telnet.h"
 
 namespace sonavex {
 namespace {

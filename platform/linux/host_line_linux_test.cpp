@@ -1,28 +1,29 @@
 // The Linux lines against the kernel: socket pairs, pipes and pseudo-terminals.
 
+#include "platform/linux/host_line_linux.h"
+
 #include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <string>
-
-#include "platform/linux/host_line_linux.h"
-#include "platform/linux/platform_linux.h"
 #include "platform/pc/host_line.h"
+
+#include "platform/linux/platform_linux.h"
+
 #include "platform/testing/memory_signals.h"
 
 namespace sonavex {

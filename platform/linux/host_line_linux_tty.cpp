@@ -1,9 +1,8 @@
 #include "platform/linux/host_line_linux_tty.h"
 
+#include <cstdlib>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace sonavex {
 namespace {

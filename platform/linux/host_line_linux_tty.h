@@ -2,10 +2,9 @@
 // The terminal side of a Linux host line: raw mode, the serial settings of a device, its modem
 // lines. Used by host_line_linux.cpp only.
 
-#include <termios.h>
-
 #include <cstdint>
 #include <optional>
+#include <termios.h>
 
 namespace sonavex {
 

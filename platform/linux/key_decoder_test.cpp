@@ -1,9 +1,9 @@
 #include "platform/linux/key_decoder.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/pc/keyboard.h"
 

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-
 #include <vector>
 
 #include "platform/linux/host_line_linux.h"

@@ -1,10 +1,9 @@
 #include "platform/linux/program_linux.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/linux/signals_linux.h"
 

@@ -1,10 +1,9 @@
 #include "platform/linux/signals_linux.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/pc/events.h"
 

@@ -1,13 +1,12 @@
 #include "platform/linux/speaker_linux.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <linux/input.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <filesystem>
 
 #include "platform/pc/program.h"
 #include "platform/pc/sysop_terminal.h"

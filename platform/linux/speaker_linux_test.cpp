@@ -1,15 +1,14 @@
 #include "platform/linux/speaker_linux.h"
 
-#include <linux/input.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
+#include <linux/input.h>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace sonavex {
 namespace {

@@ -1,23 +1,23 @@
 #include "platform/linux/sysop_socket_linux.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
-#include "platform/linux/sysop_connection.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/events.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/sysop_frames.h"
 #include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
+
+#include "platform/linux/sysop_connection.h"
 
 namespace sonavex {
 namespace {

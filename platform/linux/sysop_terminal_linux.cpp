@@ -1,16 +1,5 @@
 #include "platform/linux/sysop_terminal_linux.h"
 
-#include <curses.h>
-#include <fcntl.h>
-#include <langinfo.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <term.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -18,15 +7,26 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
+
+#include "platform/pc/events.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/program.h"
 
 #include "platform/linux/key_decoder.h"
 #include "platform/linux/terminal_fatal.h"
 #include "platform/linux/terminal_screen.h"
-#include "platform/pc/events.h"
-#include "platform/pc/keyboard.h"
-#include "platform/pc/program.h"
 
 namespace sonavex {
 namespace {

@@ -1,10 +1,9 @@
 #include "platform/linux/terminal_fatal.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstddef>
+#include <unistd.h>
 
 namespace sonavex {
 namespace {

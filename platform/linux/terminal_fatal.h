@@ -3,9 +3,8 @@
 // quit) while the monitor has the terminal, the handler writes the terminal's reset sequence
 // and puts its saved modes back, then lets the signal take the course it had before.
 
-#include <termios.h>
-
 #include <string_view>
+#include <termios.h>
 
 namespace sonavex {
 

@@ -1,15 +1,15 @@
 #include "platform/linux/terminal_screen.h"
 
-#include <curses.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <curses.h>
 #include <cwchar>
 
-#include "platform/linux/terminal_style.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/video.h"
+
+#include "platform/linux/terminal_style.h"
 
 namespace sonavex {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/linux/terminal_style.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace sonavex {
 namespace {

@@ -1,11 +1,11 @@
 #include "platform/pc/cp437.h"
 
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cwctype>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace sonavex {
 namespace {

@@ -1,9 +1,9 @@
 #include "platform/pc/cp437_utf8.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace sonavex {
 namespace {

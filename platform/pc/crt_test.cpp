@@ -6,6 +6,7 @@
 
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video.h"
+
 #include "platform/testing/test_machine.h"
 
 namespace sonavex {

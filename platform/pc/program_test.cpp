@@ -2,9 +2,9 @@
 
 #include "platform/pc/program.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/testing/test_machine.h"
 

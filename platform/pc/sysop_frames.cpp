@@ -18,8 +18,12 @@ std::vector<std::uint8_t> sysop_frame_of_screen(const SysopScreen& screen) {
 
 std::vector<std::uint8_t> sysop_frame_of_text(std::string_view text) {
   const std::size_t length = std::min<std::size_t>(text.size(), 255);
-  std::vector<std::uint8_t> frame{sysop_frame_text, static_cast<std::uint8_t>(length)};
-  frame.insert(frame.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+  // Sized first and filled in place: an insert behind a two-byte initialiser draws GCC 12's
+  // false -Warray-bounds in optimised builds.
+  std::vector<std::uint8_t> frame(2 + length);
+  frame[0] = sysop_frame_text;
+  frame[1] = static_cast<std::uint8_t>(length);
+  std::copy_n(text.begin(), length, frame.begin() + 2);
   return frame;
 }
 

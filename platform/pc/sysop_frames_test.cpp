@@ -3,10 +3,10 @@
 
 #include "platform/pc/sysop_frames.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace sonavex {
 namespace {

@@ -3,12 +3,12 @@
 
 #include "platform/pc/video.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/testing/test_machine.h"
 

@@ -32,7 +32,7 @@ struct MemoryLine {
   bool fail_open = false;                // the target cannot be opened
   // The character device every target's line would use (0: none), for the terminal test.
   std::uint64_t device = 0;
-  int opens = 0;                         // times the door opened the line
+  int opens = 0;  // times the door opened the line
   int closes = 0;
   int receives = 0;
   std::vector<LineTarget> targets;  // what each open asked for, failed ones too

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/linux/program_linux.h"
 #include "platform/pc/com_ports.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/dos_file.h"
@@ -15,6 +14,8 @@
 #include "platform/pc/sysop_socket.h"
 #include "platform/pc/sysop_terminal.h"
 #include "platform/pc/video.h"
+
+#include "platform/linux/program_linux.h"
 
 namespace sonavex {
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/host_line.h"
 #include "platform/pc/speaker.h"
+
 #include "platform/testing/memory_event_log.h"
 #include "platform/testing/memory_file_system.h"
 #include "platform/testing/memory_line.h"

@@ -2,25 +2,30 @@
 // A test fixture for code above the session: the test machine, every session module reset,
 // and a caller on the machine's line (remote, ANSI or plain) or a local session.
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "console/console_utils.h"
+#include <gtest/gtest.h>
+
 #include "platform/pc/crt.h"
+
 #include "platform/testing/test_machine.h"
 #include "platform/testing/vterm_screen.h"
+
+#include "console/console_utils.h"
+
 #include "serial/fossil.h"
 #include "serial/serial_port.h"
 #include "serial/uart.h"
+
+#include "setup/door_info.h"
+
 #include "session/door_output.h"
 #include "session/door_start.h"
 #include "session/door_time.h"
-#include "setup/door_info.h"
 
 namespace sonavex {
 

@@ -2,8 +2,6 @@
 // A test fixture for door setup: the test machine, the setup modules reset, drop files built
 // from numbered lines in any line-end style, and the caller's facts as one comparable record.
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <cstdint>
 #include <functional>
@@ -12,8 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console_utils.h"
+#include <gtest/gtest.h>
+
 #include "platform/testing/test_machine.h"
+
+#include "console/console_utils.h"
+
 #include "setup/command_line.h"
 #include "setup/config_file.h"
 #include "setup/door_info.h"

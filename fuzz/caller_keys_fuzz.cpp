@@ -1,11 +1,11 @@
-// The caller's key decoder over any bytes at any times: every byte is part of exactly one key,
-// so there are never more keys than bytes; the ASCII keys (besides '.') are the ASCII bytes, in
-// order, so no character becomes a control key; a key ready is taken before the next byte, and
-// nothing is left held once the waits are over. Then the session's keys through the sequence
-// decoder, each byte a key arriving at once or after a pause: no key out is 0 or 1, there are
-// never more keys out than in, the keys to read again stay few, and once its waits are over
-// nothing is left in it. Then the cursor reports of a probe: every byte is in a report or in the
-// rest.
+// The caller's key decoder over any bytes at any times: every byte but the LF or NUL after a CR
+// (the rest of an Enter) is part of exactly one key, so there are never more keys than bytes; the
+// ASCII keys (besides '.') are those ASCII bytes, in order, so no character becomes a control key;
+// a key ready is taken before the next byte, and nothing is left held once the waits are over. Then
+// the session's keys through the sequence decoder, each byte a key arriving at once or after a
+// pause: no key out is 0 or 1, there are never more keys out than in, the keys to read again stay
+// few, and once its waits are over nothing is left in it. Then the cursor reports of a probe: every
+// byte is in a report or in the rest.
 
 #include <cstdint>
 #include <cstdlib>
@@ -77,6 +77,16 @@ std::size_t sequence_keys_of(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
+// The bytes without the LF or NUL right after a CR, which belong to the Enter before them.
+std::string without_enter_tails(const std::string& bytes) {
+  std::string kept;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0 && bytes[i - 1] == '\r' && (bytes[i] == '\n' || bytes[i] == '\0')) continue;
+    kept.push_back(bytes[i]);
+  }
+  return kept;
+}
+
 std::string ascii_but_dots(const std::string& text) {
   std::string kept;
   for (char c : text) {
@@ -93,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (bool timed : {true, false}) {
       const std::string keys = keys_of(data, size, wait_ms, timed);
       check(keys.size() <= size);
-      check(ascii_but_dots(keys) == ascii_but_dots(bytes));
+      check(ascii_but_dots(keys) == ascii_but_dots(without_enter_tails(bytes)));
     }
   }
   check(sequence_keys_of(data, size) <= size);

@@ -39,6 +39,9 @@ void caller_keys_set_wait(CallerKeys& keys, int ms) {
 }
 
 void caller_keys_feed(CallerKeys& keys, std::uint8_t byte, std::int64_t now_ms) {
+  const bool enter_goes_on = keys.after_cr && (byte == '\n' || byte == 0);
+  keys.after_cr = byte == '\r';
+  if (enter_goes_on) return;  // CR LF and CR NUL are one Enter
   if (keys.length > 0 && now_ms >= keys.due_ms) release_held(keys);  // the rest came too late
   if (keys.length > 0) {
     const bool fits =

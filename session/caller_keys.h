@@ -12,8 +12,11 @@
 // breaks off (a byte that cannot continue it, or the wait running out), including the overlong
 // forms (C0h, C1h, E0h 80h-9Fh, F0h 80h-8Fh), the surrogates (EDh A0h-BFh) and what lies past
 // U+10FFFF (F4h 90h-BFh, F5h-FFh). Bytes below 80h are keys as they come; escape sequences and
-// cursor reports are read from those keys by the sequence decoder. Nothing is ever dropped: a byte
-// fed is part of exactly one key.
+// cursor reports are read from those keys by the sequence decoder. Nothing is dropped but the
+// second byte of an Enter: a terminal may send Enter as CR LF, or as telnet's CR NUL where no
+// telnet layer took it off (a raw socket, a pass-through), and the LF or NUL right after a CR is
+// part of that one key; a lone LF or NUL is a key of its own. Every other byte fed is part of
+// exactly one key.
 //
 // The session's keys, the caller's and the sysop's merged, then pass the sequence decoder
 // (CallerSequences below): the ANSI cursor keys become single codes and a terminal's
@@ -45,6 +48,7 @@ struct CallerKeys {
   std::array<std::uint8_t, 4> ready{};  // keys decoded, oldest first
   std::uint8_t ready_count = 0;
   std::uint8_t ready_first = 0;
+  bool after_cr = false;  // the last byte fed was CR
   bool operator==(const CallerKeys&) const = default;
 };
 

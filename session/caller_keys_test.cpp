@@ -48,6 +48,10 @@ struct Case {
 
 const Case cases[] = {
     {"ASCII and controls as they come", {{"ab\r\x1b[A\x7f"}}, "ab\r\x1b[A\x7f"},
+    {"CR LF and CR NUL are one Enter each",
+     {{"a\r\nb\r"}, {std::string("\0c\r\r\n", 5)}},
+     "a\rb\rc\r\r"},
+    {"a lone LF or NUL is a key", {{std::string("\n\0\n\r\n\n", 6)}}, std::string("\n\0\n\r\n", 5)},
     {"two bytes", {{"Mot\xc3\xb6rhead"}}, "Mot\x94rhead"},
     {"two bytes, one of the code page's signs", {{"\xc2\xbd\xc2\xa3"}}, "\xab\x9c"},
     {"three bytes", {{"\xe2\x94\x80\xe2\x96\x91"}}, "\xc4\xb0"},

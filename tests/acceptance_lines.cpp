@@ -116,6 +116,9 @@ void set_up_lower_case_door32(LineSession& s) {
   s.dir.write("sonx.ctl", dos_lines({"BBSTYPE DOOR32"}));
   s.dir.write("door32.sys", door32_sys_text({.comm_type = 0, .handle = 0, .node = 6}));
   s.who.entered_by = "JANE DOE";
+  // A client on a raw socket (netcat, a terminal's own line): its Enter is CR LF, with no telnet
+  // layer to take the LF off (it was typed into the next answer as ".").
+  s.who.enter = "\r\n";
   s.node = 6;
   DoorLine line;
   ASSERT_NO_FATAL_FAILURE(open_line(LineKind::stdio_socket, &line));

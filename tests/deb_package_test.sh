@@ -112,7 +112,12 @@ done
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/triggers"
 : >"$root/var/lib/dpkg/status"
-dpkg_root() { dpkg --root="$root" --log=/dev/null --force-not-root "$@"; }
+# dpkg looks for ldconfig and start-stop-daemon on the PATH before it installs anything, and a
+# user's PATH has no sbin directories on Debian.
+dpkg_root() {
+  PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin" \
+    dpkg --root="$root" --log=/dev/null --force-not-root "$@"
+}
 # The scratch root has none of the libraries; this system has them, and apt says whether it can
 # satisfy the package's Depends here.
 if command -v apt-get >/dev/null 2>&1; then

@@ -29,6 +29,7 @@
 
 #include "tests/append_content.h"
 #include "tests/door_launch.h"
+#include "tests/review_records.h"
 
 namespace sonavex {
 namespace {
@@ -46,23 +47,10 @@ unsigned run_seed() {
   return seed;
 }
 
-std::string encode_all(const std::vector<AlbumReview>& reviews) {
-  std::string data;
-  for (const AlbumReview& review : reviews) {
-    const ReviewBytes bytes = review_encode(review);
-    data.append(bytes.begin(), bytes.end());
-  }
-  return data;
-}
-
 std::vector<std::string> titles_of(const fs::path& data_file) {
   const std::string data = e2e::read_file(data_file.string());
   std::vector<std::string> titles;
-  for (std::size_t at = 0; at + review_record_size <= data.size(); at += review_record_size) {
-    ReviewBytes bytes{};
-    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
-    titles.push_back(review_decode(bytes).title.str());
-  }
+  for (const AlbumReview& review : decode_all(data)) titles.push_back(review.title.str());
   EXPECT_EQ(data.size() % review_record_size, 0u) << data_file;
   return titles;
 }

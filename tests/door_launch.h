@@ -37,6 +37,10 @@ class DoorDirectory {
 // The whole file (or /proc entry) at path as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
+// The seed of the test run's random moments: SONAVEX_ROBUST_SEED=n when set (to repeat a run),
+// else a random one; the same all run long.
+unsigned run_seed();
+
 // The lines, each followed by end.
 std::string joined_lines(std::initializer_list<std::string_view> lines, std::string_view end);
 // Lines joined with CR LF, as a DOS editor writes sonx.ctl and a BBS its drop file.

@@ -36,16 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-unsigned run_seed() {
-  static const unsigned seed = [] {
-    const char* given = std::getenv("SONAVEX_ROBUST_SEED");
-    if (given != nullptr && *given != '\0') {
-      return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-    }
-    return std::random_device{}();
-  }();
-  return seed;
-}
+using e2e::run_seed;
 
 std::vector<std::string> titles_of(const fs::path& data_file) {
   const std::string data = e2e::read_file(data_file.string());

@@ -130,9 +130,10 @@ class PipedProcess {
   ssize_t release(std::string_view text = {});
   // Waits for its end: its exit code (exit_code_of), -1 when it cannot be waited for.
   int wait();
+  // Kills it by its pid if it still runs and waits for its end.
+  void end();
 
  private:
-  void end();
   pid_t pid_ = -1;
   int input_ = -1;
   int stderr_fd_ = -1;  // held open so that its writes to standard error never fail

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <linux/close_range.h>
 #include <pty.h>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -118,6 +119,17 @@ std::string read_file(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+unsigned run_seed() {
+  static const unsigned seed = [] {
+    const char* given = std::getenv("SONAVEX_ROBUST_SEED");
+    if (given != nullptr && *given != '\0') {
+      return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+    }
+    return std::random_device{}();
+  }();
+  return seed;
 }
 
 std::string joined_lines(std::initializer_list<std::string_view> lines, std::string_view end) {

@@ -37,6 +37,10 @@ class DoorDirectory {
 // The whole file (or /proc entry) at path as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
+// The seed of the test run's random moments: SONAVEX_ROBUST_SEED=n when set (to repeat a run),
+// else a random one; the same all run long.
+unsigned run_seed();
+
 // The lines, each followed by end.
 std::string joined_lines(std::initializer_list<std::string_view> lines, std::string_view end);
 // Lines joined with CR LF, as a DOS editor writes sonx.ctl and a BBS its drop file.
@@ -126,9 +130,10 @@ class PipedProcess {
   ssize_t release(std::string_view text = {});
   // Waits for its end: its exit code (exit_code_of), -1 when it cannot be waited for.
   int wait();
+  // Kills it by its pid if it still runs and waits for its end.
+  void end();
 
  private:
-  void end();
   pid_t pid_ = -1;
   int input_ = -1;
   int stderr_fd_ = -1;  // held open so that its writes to standard error never fail

@@ -30,6 +30,7 @@
 
 #include "tests/append_content.h"
 #include "tests/door_launch.h"
+#include "tests/review_records.h"
 
 namespace sonavex {
 namespace {
@@ -72,25 +73,6 @@ bool listening(int port) {
   const bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   close(fd);
   return up;
-}
-
-std::vector<AlbumReview> decode_all(const std::string& data) {
-  std::vector<AlbumReview> reviews;
-  for (std::size_t at = 0; at + review_record_size <= data.size(); at += review_record_size) {
-    ReviewBytes bytes{};
-    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
-    reviews.push_back(review_decode(bytes));
-  }
-  return reviews;
-}
-
-std::string encode_all(const std::vector<AlbumReview>& reviews) {
-  std::string data;
-  for (const AlbumReview& review : reviews) {
-    const ReviewBytes bytes = review_encode(review);
-    data.append(bytes.begin(), bytes.end());
-  }
-  return data;
 }
 
 // One board: its door directory and its binkd, which the board ends by its pid (and its process

@@ -15,10 +15,8 @@
 #include <memory>
 #include <random>
 #include <set>
-#include <signal.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -29,40 +27,19 @@
 
 #include "tests/append_content.h"
 #include "tests/door_launch.h"
+#include "tests/review_records.h"
 
 namespace sonavex {
 namespace {
 
 namespace fs = std::filesystem;
 
-unsigned run_seed() {
-  static const unsigned seed = [] {
-    const char* given = std::getenv("SONAVEX_ROBUST_SEED");
-    if (given != nullptr && *given != '\0') {
-      return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-    }
-    return std::random_device{}();
-  }();
-  return seed;
-}
-
-std::string encode_all(const std::vector<AlbumReview>& reviews) {
-  std::string data;
-  for (const AlbumReview& review : reviews) {
-    const ReviewBytes bytes = review_encode(review);
-    data.append(bytes.begin(), bytes.end());
-  }
-  return data;
-}
+using e2e::run_seed;
 
 std::vector<std::string> titles_of(const fs::path& data_file) {
   const std::string data = e2e::read_file(data_file.string());
   std::vector<std::string> titles;
-  for (std::size_t at = 0; at + review_record_size <= data.size(); at += review_record_size) {
-    ReviewBytes bytes{};
-    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
-    titles.push_back(review_decode(bytes).title.str());
-  }
+  for (const AlbumReview& review : decode_all(data)) titles.push_back(review.title.str());
   EXPECT_EQ(data.size() % review_record_size, 0u) << data_file;
   return titles;
 }
@@ -77,42 +54,29 @@ fs::path board(const fs::path& top, const std::string& dir, const std::string& n
   return path;
 }
 
-// sonavex-reviews started in dir, its output in files beside it.
+// sonavex-reviews started in dir, its output in files beside it; ended by its pid when the test
+// leaves early.
 struct Tool {
-  pid_t pid = -1;
+  e2e::PipedProcess process;
   fs::path out, err;
-  ~Tool() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  int wait() {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return e2e::exit_code_of(status);
-  }
-  void kill_now() {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-  }
+  int wait() { return process.wait(); }
+  void kill_now() { process.end(); }
 };
 
 int runs = 0;
 
 std::unique_ptr<Tool> start_tool(const fs::path& dir, const std::vector<std::string>& args) {
-  auto tool = std::make_unique<Tool>();
   const std::string tag = std::to_string(++runs);
-  tool->out = dir.parent_path() / (dir.filename().string() + "." + tag + ".out");
-  tool->err = dir.parent_path() / (dir.filename().string() + "." + tag + ".err");
+  const fs::path out = dir.parent_path() / (dir.filename().string() + "." + tag + ".out");
+  const fs::path err = dir.parent_path() / (dir.filename().string() + "." + tag + ".err");
   e2e::DoorLaunch launch;
   launch.args = args;
-  launch.stdout_fd = open(tool->out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  launch.stderr_path = tool->err.string();
-  tool->pid = e2e::start_process(SONAVEX_REVIEWS, dir.string(), launch).pid;
-  close(launch.stdout_fd);
+  launch.stdout_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  launch.stderr_path = err.string();
+  auto tool = std::make_unique<Tool>(
+      Tool{e2e::PipedProcess(SONAVEX_REVIEWS, dir.string(), launch), out, err});
+  if (launch.stdout_fd >= 0) close(launch.stdout_fd);
+  tool->process.release();
   return tool;
 }
 
@@ -310,14 +274,13 @@ TEST_F(ReviewsNetProgramTest, AHundredMegabytePacketIsNotRead) {
   // Through peak-memory, a small process of its own, so that the peak is the tool's alone.
   const Result refused = run_tool(here, {"net", "import", big.string()});
   EXPECT_EQ(refused.code, 1);
-  std::unique_ptr<Tool> tool = std::make_unique<Tool>();
-  tool->err = top_ / "big.err";
   e2e::DoorLaunch launch;
   launch.args = {SONAVEX_REVIEWS, "net", "import", big.string()};
-  launch.stderr_path = tool->err.string();
-  tool->pid = e2e::start_process(PEAK_MEMORY, here.string(), launch).pid;
-  EXPECT_EQ(tool->wait(), 1);
-  const std::string err = e2e::read_file(tool->err.string());
+  launch.stderr_path = (top_ / "big.err").string();
+  e2e::PipedProcess peak(PEAK_MEMORY, here.string(), launch);
+  peak.release();
+  EXPECT_EQ(peak.wait(), 1);
+  const std::string err = e2e::read_file(launch.stderr_path);
   EXPECT_NE(err.find("big.svp: 104857600 bytes, more than the 16777216 a packet may have: not "
                      "read; nothing stored"),
             std::string::npos)

@@ -18,6 +18,7 @@
 
 #include "tests/append_content.h"
 #include "tests/door_launch.h"
+#include "tests/review_records.h"
 
 namespace sonavex {
 namespace {
@@ -25,25 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using e2e::read_file;
-
-std::string encode_all(const std::vector<AlbumReview>& reviews) {
-  std::string data;
-  for (const AlbumReview& review : reviews) {
-    const ReviewBytes bytes = review_encode(review);
-    data.append(bytes.begin(), bytes.end());
-  }
-  return data;
-}
-
-std::vector<AlbumReview> decode_all(const std::string& data) {
-  std::vector<AlbumReview> reviews;
-  for (std::size_t at = 0; at + review_record_size <= data.size(); at += review_record_size) {
-    ReviewBytes bytes{};
-    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
-    reviews.push_back(review_decode(bytes));
-  }
-  return reviews;
-}
 
 // A program started in dir, standard input on a pipe the test holds, standard output and error
 // into files beside dir. Ended by its pid when the test leaves early.

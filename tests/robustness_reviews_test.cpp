@@ -44,15 +44,7 @@ constexpr int doors_each_round = 2;
 constexpr int reviews_each_door = 25;
 constexpr int kills_per_command = 24;
 
-unsigned run_seed() {
-  static const unsigned seed = [] {
-    const char* given = std::getenv("SONAVEX_ROBUST_SEED");
-    if (given != nullptr && *given != '\0')
-      return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-    return std::random_device{}();
-  }();
-  return seed;
-}
+using e2e::run_seed;
 
 // Which review a record is: the writer's kind ('I' the file's first reviews, 'W' a door, 'X' an
 // import), the writer and its number for it.

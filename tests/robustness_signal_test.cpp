@@ -21,16 +21,6 @@ namespace {
 constexpr int moments_per_signal = 6;
 constexpr int longest_delay_ms = 300;
 
-unsigned run_seed() {
-  static const unsigned seed = [] {
-    const char* given = std::getenv("SONAVEX_ROBUST_SEED");
-    if (given != nullptr && *given != '\0')
-      return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-    return std::random_device{}();
-  }();
-  return seed;
-}
-
 // Reads what the door sends for ms: the moment arrives while the door works.
 void let_the_door_run(CallerEnd& caller, int ms) {
   const SteadyClock::time_point start = SteadyClock::now();

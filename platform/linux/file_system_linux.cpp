@@ -3,6 +3,7 @@
 #include "platform/linux/file_system_linux.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -316,7 +317,7 @@ class LinuxFileSystem : public FileSystem {
     ReplacementPaths paths;
     int error = replacement_paths(resolve(name), &paths);
     if (error == dos_ok) error = sync(replacement);
-    if (error == dos_ok && rename(paths.replacement.c_str(), paths.target.c_str()) != 0) {
+    if (error == dos_ok && ::rename(paths.replacement.c_str(), paths.target.c_str()) != 0) {
       error = dos_error(errno, paths.target);
     }
     if (error != dos_ok) {

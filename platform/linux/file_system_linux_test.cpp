@@ -177,6 +177,22 @@ TEST_F(LinuxFilesTest, HardLinksDiscardsAndScratchFiles) {
   EXPECT_EQ(read_all(original), "old");
 }
 
+// A name that became a directory while the replacement was written keeps the directory: the
+// replacement fails with the system's reason and is removed.
+TEST_F(LinuxFilesTest, AReplacementNeverTakesADirectorysPlace) {
+  write("data.dat", "old");
+  DosFile original = file_open("data.dat", FileMode::read_write);
+  DosFile replacement;
+  ASSERT_EQ(file_try_create_replacement(original, "data.dat", &replacement), dos_ok);
+  file_write_exact(replacement, "new", 3);
+  fs::remove("data.dat");
+  fs::create_directory("data.dat");
+  EXPECT_EQ(error_of([&] { file_replace(replacement, "data.dat"); }), dos_access_denied);
+  EXPECT_EQ(file_failure_detail(dos_access_denied), "data.dat: Is a directory");
+  EXPECT_TRUE(fs::is_directory("data.dat"));
+  EXPECT_FALSE(fs::exists(".data.dat.new"));
+}
+
 // Run as another user than the file's owner, the tool cannot give a new file that owner: the
 // replacement is refused with the reason, and nothing is left in the directory. Needs root to
 // become another user.

@@ -34,8 +34,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-}  // namespace
-
+// True when the line to target would read or write the character device rdev.
 bool line_target_is_device(const LineTarget& target, std::uint64_t rdev) {
   for (const struct stat& info : files_of(target)) {
     if (S_ISCHR(info.st_mode) && static_cast<std::uint64_t>(info.st_rdev) == rdev) return true;
@@ -43,6 +42,7 @@ bool line_target_is_device(const LineTarget& target, std::uint64_t rdev) {
   return false;
 }
 
+// True when the line to target would read or write the same open file as descriptor fd.
 bool line_target_shares_file(const LineTarget& target, int fd) {
   struct stat other {};
   if (fstat(fd, &other) != 0) return false;
@@ -51,8 +51,6 @@ bool line_target_shares_file(const LineTarget& target, int fd) {
   }
   return false;
 }
-
-namespace {
 
 // Linux's device numbers: Unix98 pseudo-terminal slaves have majors 136-143; 4 with minors from
 // 64 is ttyS, 188 ttyUSB, 166 ttyACM; 4 below 64 and 5 are the consoles and /dev/tty.
@@ -77,8 +75,8 @@ std::string kind_of_descriptor(int fd) {
   return fstat(fd, &info) == 0 ? kind_of(info) : "missing";
 }
 
-}  // namespace
-
+// "standard I/O (socket)", "descriptor 5 (socket), telnet", "device /dev/ttyS0 (serial port)",
+// "device /dev/pts/3 (pseudo-terminal)"; "(missing)" for a descriptor or device that is not there.
 std::string line_target_describe(const LineTarget& target) {
   std::string text;
   switch (target.kind) {
@@ -102,8 +100,6 @@ std::string line_target_describe(const LineTarget& target) {
   text += target.telnet ? ", telnet" : ", no telnet";
   return text;
 }
-
-namespace {
 
 class LinuxLineService : public HostLineService {
  public:

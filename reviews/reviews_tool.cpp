@@ -360,7 +360,9 @@ int web_command(Tool& tool, const std::vector<std::string>& args) {
   }
   tool.out << "Wrote " << site.reviews.size()
            << (site.reviews.size() == 1 ? " review" : " reviews");
-  for (std::size_t i = 0; i < written.size(); ++i) tool.out << (i ? ", " : ": ") << written[i];
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    tool.out << (i ? ", " : ": ") << review_text_printable(written[i]);
+  }
   tool.out << '\n';
   return exit_done;
 }

@@ -11,16 +11,6 @@
 namespace sonavex {
 namespace {
 
-void append_element(std::string& out, std::string_view tag, std::string_view escaped) {
-  out += '<';
-  out += tag;
-  out += '>';
-  out += escaped;
-  out += "</";
-  out += tag;
-  out += ">\n";
-}
-
 // The entry's content, HTML that the feed carries as text (type="html"): escaped once for HTML
 // here and once more for XML by the caller.
 std::string entry_html(const AlbumReview& r) {
@@ -118,12 +108,13 @@ std::string review_feed_atom(const ReviewSite& site,
   out += "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
   std::string board;
   review_markup_text(site.board, board);
-  append_element(out, "title", "New album reviews" + (board.empty() ? "" : " of " + board));
-  append_element(out, "subtitle", "Sonavex - The Musical DataBase");
-  append_element(out, "id", review_digest_uuid("feed\n" + site.board));
-  append_element(out, "updated", review_markup_time(updated));
-  append_element(out, "author", "<name>" + (board.empty() ? "sonavex-reviews" : board) + "</name>");
-  append_element(out, "generator", "sonavex-reviews");
+  review_markup_element("title", "New album reviews" + (board.empty() ? "" : " of " + board), out);
+  review_markup_element("subtitle", "Sonavex - The Musical DataBase", out);
+  review_markup_element("id", review_digest_uuid("feed\n" + site.board), out);
+  review_markup_element("updated", review_markup_time(updated), out);
+  review_markup_element("author",
+                        "<name>" + (board.empty() ? "sonavex-reviews" : board) + "</name>", out);
+  review_markup_element("generator", "sonavex-reviews", out);
   std::string link;
   review_markup_escape(site.url, link);
   out += "<link rel=\"self\" type=\"application/atom+xml\" href=\"" + link + "reviews.atom\"/>\n";
@@ -132,18 +123,18 @@ std::string review_feed_atom(const ReviewSite& site,
     const AlbumReview& r = site.reviews[i];
     const std::string time = review_markup_time(times[i - first]);
     out += "<entry>\n";
-    append_element(out, "id", site.ids[i]);
+    review_markup_element("id", site.ids[i], out);
     std::string title;
     review_markup_text(r.title.view(), title);
     title += " - ";
     review_markup_text(r.artist.view(), title);
-    append_element(out, "title", title);
-    append_element(out, "published", time);
-    append_element(out, "updated", time);
+    review_markup_element("title", title, out);
+    review_markup_element("published", time, out);
+    review_markup_element("updated", time, out);
     if (!r.entered_by.view().empty()) {
       std::string name;
       review_markup_text(r.entered_by.view(), name);
-      append_element(out, "author", "<name>" + name + "</name>");
+      review_markup_element("author", "<name>" + name + "</name>", out);
     }
     out += "<link rel=\"alternate\" type=\"text/html\" href=\"";
     review_markup_escape(site.url + "index.html#" + review_page_anchor(site.ids[i]), out);

@@ -93,6 +93,16 @@ void review_markup_text(std::string_view cp437, std::string& out) {
   out.append(cp437.data() + plain, cp437.size() - plain);
 }
 
+void review_markup_element(std::string_view tag, std::string_view markup, std::string& out) {
+  out += '<';
+  out += tag;
+  out += '>';
+  out += markup;
+  out += "</";
+  out += tag;
+  out += ">\n";
+}
+
 std::string review_markup_time(std::int64_t seconds) {
   const Civil t = civil(seconds);
   char text[40];

@@ -15,6 +15,10 @@ void review_markup_escape(std::string_view utf8, std::string& out);
 // (00h-1Fh, 7Fh) become "." as everywhere the tool shows text, so none reaches a page or a feed.
 void review_markup_text(std::string_view cp437, std::string& out);
 
+// Appends the element tag holding markup (text already escaped, or elements) and a line end:
+// "<tag>markup</tag>\n".
+void review_markup_element(std::string_view tag, std::string_view markup, std::string& out);
+
 // The time (seconds since 1970-01-01 UTC) as RFC 3339 writes it in UTC: "2026-12-25T21:04:11Z".
 std::string review_markup_time(std::int64_t seconds);
 // The same as a person reads it: "2026-12-25 21:04 UTC".

@@ -50,9 +50,17 @@ struct Net {
   std::ostream& out;
   std::ostream& err;
   std::string board;
+  std::string command;  // "net export" or "net import": what its lines in the log start with
 
   void say(const std::string& message) { err << review_text_printable(message) << '\n'; }
+  // A failure is logged as well as said: the mailer runs the import, and cron the export, where
+  // no one reads standard error.
   int fail(const std::string& message) {
+    event_log_write(command + ": " + message);
+    return refuse(message);
+  }
+  // A failure whose line the log has already.
+  int refuse(const std::string& message) {
     say("sonavex-reviews: " + message);
     return exit_failed;
   }
@@ -286,8 +294,10 @@ int export_command(Net& net, const std::vector<std::string>& args) {
     const std::string name = joined(dir, packet_name(dir, s.state, now));
     if (!review_web_replace(name, review_packet_text(packet), &problem)) {
       // The packets before it are out; all of it goes again with the next export.
-      state_save(s.state, &problem);
-      return net.fail(problem + "; the next export writes its reviews again");
+      std::string unsaved;
+      const bool saved = state_save(s.state, &unsaved);
+      net.fail(problem + "; the next export writes its reviews again");
+      return saved ? exit_failed : net.fail(unsaved);
     }
     written.push_back(name);
     net.out << "Wrote " << review_text_printable(name) << ": " << packet.reviews.size()
@@ -406,7 +416,7 @@ bool read_packet(Net& net, const std::string& name, std::string* text) {
     const std::string why = std::to_string(size) + " bytes, more than the " +
                             std::to_string(review_packet_most_bytes) +
                             " a packet may have: not read";
-    net.fail(name + ": " + why + "; nothing stored");
+    net.refuse(name + ": " + why + "; nothing stored");
     event_log_write("net import: " + name + " refused: " + why);
     return false;
   }
@@ -433,13 +443,13 @@ bool import_one(Net& net, const std::string& name, bool remove) {
   ReviewPacket packet;
   std::string why;
   if (!review_packet_parse(text, &packet, &why)) {
-    net.fail(name + ": " + why + "; nothing stored");
+    net.refuse(name + ": " + why + "; nothing stored");
     event_log_write("net import: " + name + " refused: " + why);
     return false;
   }
   if (!packet.to.empty() && packet.to != net.board) {
-    net.fail(name + ": the packet is for " + packet.to + ", and this board is " + net.board +
-             "; nothing stored");
+    net.refuse(name + ": the packet is for " + packet.to + ", and this board is " + net.board +
+               "; nothing stored");
     event_log_write("net import: " + name + " refused: the packet is for " + packet.to);
     return false;
   }
@@ -514,11 +524,12 @@ int import_command(Net& net, const std::vector<std::string>& args) {
 
 int review_net_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    std::string_view net_name) {
-  Net net{out, err, {}};
+  Net net{out, err, {}, {}};
   if (args.size() < 2) return net.usage("net takes export or import");
   if (args[1] != "export" && args[1] != "import") {
     return net.usage("net takes export or import, not " + args[1]);
   }
+  net.command = "net " + args[1];
   if (!take_board(net, net_name)) return exit_failed;
   return args[1] == "export" ? export_command(net, args) : import_command(net, args);
 }

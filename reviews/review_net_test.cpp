@@ -384,6 +384,36 @@ TEST_F(ReviewNetTest, WithoutAGoodNetnameNothingIsDone) {
   EXPECT_NE(a.err.find("where the reviews came from is not shown"), std::string::npos) << a.err;
 }
 
+// The mailer runs the import and cron the export, where no one reads standard error: every
+// failure is in the log too, once.
+TEST_F(ReviewNetTest, FailuresAreLoggedOnce) {
+  Board unnamed("");
+  EXPECT_EQ(unnamed.run({"net", "import", "in0.svp"}), 1);
+  EXPECT_TRUE(logged("net import: NETNAME is not set in sonx.ctl")) << unnamed.err;
+
+  Board a("21:1/100");
+  a.put({review_titled("a1")});
+  EXPECT_EQ(a.run({"net", "import", "missing.svp"}), 1);
+  EXPECT_TRUE(logged("net import: missing.svp: ")) << a.err;
+  EXPECT_TRUE(logged("; nothing stored")) << a.err;
+
+  // A packet that cannot be written, and a state that cannot be written after it: both said.
+  a.files.set_space_left(100);
+  EXPECT_EQ(a.run({"net", "export", "out"}), 1);
+  a.files.set_space_left(-1);
+  EXPECT_TRUE(logged("net export: out/sonavex-21.1.100-")) << a.err;
+  EXPECT_TRUE(logged("disk full; the next export writes its reviews again")) << a.err;
+  EXPECT_TRUE(logged("net export: sonavex.net: disk full")) << a.err;
+  EXPECT_EQ(std::count(a.err.begin(), a.err.end(), '\n'), 2) << a.err;
+
+  // A refused packet has its own line, and no second one.
+  EXPECT_EQ(a.receive({"x"}), 1);
+  EXPECT_EQ(std::count_if(
+                log.lines().begin(), log.lines().end(),
+                [](const std::string& line) { return line.find("in0.svp") != std::string::npos; }),
+            1);
+}
+
 // A packet that breaks a rule stores nothing, and says which line broke which rule.
 TEST_F(ReviewNetTest, BadPacketsStoreNothing) {
   Board a("21:1/100"), b("21:1/200");

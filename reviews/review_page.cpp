@@ -126,16 +126,6 @@ void append_section(std::string& out, const ReviewSite& site) {
   out += "</section>\n";
 }
 
-void append_element(std::string& out, std::string_view tag, std::string_view body) {
-  out += '<';
-  out += tag;
-  out += '>';
-  out += body;
-  out += "</";
-  out += tag;
-  out += ">\n";
-}
-
 std::string hash_source(std::string_view text) {
   return "'sha256-" + review_digest_base64(review_digest_sha256(text)) + "'";
 }
@@ -192,23 +182,23 @@ std::string review_page_html(const ReviewSite& site) {
   out += "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New reviews\" href=\"";
   review_markup_escape(site.url + "reviews.atom", out);
   out += "\">\n";
-  append_element(out, "style", page_style());
+  review_markup_element("style", page_style(), out);
   out += "</head>\n<body>\n<main class=\"sx-page\">\n";
   append_section(out, site);
   out +=
       "<footer class=\"sx-foot\">New reviews as a feed: <a href=\"reviews.atom\">reviews.atom</a>"
       " &middot; every review as JSON: <a href=\"reviews.json\">reviews.json</a> &middot; made by "
       "sonavex-reviews</footer>\n</main>\n";
-  append_element(out, "script", review_page_script);
+  review_markup_element("script", review_page_script, out);
   out += "</body>\n</html>\n";
   return out;
 }
 
 std::string review_page_snippet(const ReviewSite& site) {
   std::string out = reserved(site);
-  append_element(out, "style", review_page_list_style);
+  review_markup_element("style", review_page_list_style, out);
   append_section(out, site);
-  append_element(out, "script", review_page_script);
+  review_markup_element("script", review_page_script, out);
   return out;
 }
 

@@ -28,6 +28,25 @@ void copy_records(DosFile& from, std::uint64_t first, std::uint64_t count, DosFi
   }
 }
 
+// Copies the first records whole records of from but those of the numbers dropped (from 1,
+// ascending, each in range) to the end of to, in their order; the records dropped go into
+// *taken when it is given.
+void copy_kept(DosFile& from, std::uint64_t records, const std::vector<std::uint64_t>& dropped,
+               DosFile& to, std::vector<AlbumReview>* taken) {
+  std::vector<std::uint8_t> buffer;
+  std::uint64_t next = 0;  // the first record not yet copied
+  for (const std::uint64_t number : dropped) {
+    copy_records(from, next, number - 1 - next, to, buffer);
+    if (taken != nullptr) {
+      ReviewBytes record{};
+      file_read_exact(from, record.data(), record.size());
+      taken->push_back(review_decode(record));
+    }
+    next = number;
+  }
+  copy_records(from, next, records - next, to, buffer);
+}
+
 // The new data file while it is written: removed when the program ends before it is in place
 // (a full disk), so that it does not take the room until the next replacement.
 struct Replacement {
@@ -79,16 +98,7 @@ ReviewDeletion review_store_delete_locked(DosFile& file, std::uint64_t records,
   Replacement replacement;
   result.error = file_try_create_replacement(file, review_file_name, &replacement.file);
   if (result.error != dos_ok) return result;
-  std::vector<std::uint8_t> buffer;
-  std::uint64_t next = 0;  // the first record not yet copied
-  for (const std::uint64_t number : numbers) {
-    copy_records(file, next, number - 1 - next, replacement.file, buffer);
-    ReviewBytes record{};
-    file_read_exact(file, record.data(), record.size());
-    result.deleted.push_back(review_decode(record));
-    next = number;
-  }
-  copy_records(file, next, result.records - next, replacement.file, buffer);
+  copy_kept(file, result.records, numbers, replacement.file, &result.deleted);
   file_replace(replacement.file, review_file_name);
   result.done = true;
   result.numbers = std::move(numbers);
@@ -118,13 +128,7 @@ int review_store_rewrite_locked(DosFile& file, std::uint64_t records,
   Replacement replacement;
   const int error = file_try_create_replacement(file, review_file_name, &replacement.file);
   if (error != dos_ok) return error;
-  std::vector<std::uint8_t> buffer;
-  std::uint64_t next = 0;  // the first record not yet copied
-  for (const std::uint64_t number : dropped) {
-    copy_records(file, next, number - 1 - next, replacement.file, buffer);
-    next = number;
-  }
-  copy_records(file, next, records - next, replacement.file, buffer);
+  copy_kept(file, records, dropped, replacement.file, nullptr);
   const std::size_t whole = appended.size() / review_record_size * review_record_size;
   if (whole > 0) file_write_exact(replacement.file, appended.data(), whole);
   file_replace(replacement.file, review_file_name);

@@ -121,6 +121,16 @@ TEST_F(ReviewWebTest, CommandLinesAndPlacesItCannotTake) {
   EXPECT_EQ(files_.names(), std::vector<std::string>{});
 }
 
+// The names written are said in their printable form, as every message of the tool says a name.
+TEST_F(ReviewWebTest, TheNamesWrittenAreSaidPrintable) {
+  put(1);
+  files_.make_directory("s\x1b]0;x\x07ite");
+  ASSERT_EQ(run({"web", "s\x1b]0;x\x07ite"}), 0) << err_;
+  EXPECT_EQ(out_,
+            "Wrote 1 review: s.]0;x.ite/index.html, s.]0;x.ite/reviews.json, "
+            "s.]0;x.ite/reviews.atom\n");
+}
+
 // A disk that fills up in the middle of the page: the page being replaced stays whole, the
 // feeds after it are not touched, and the temporary file goes.
 TEST_F(ReviewWebTest, AFailedWriteLeavesTheOldFilesAndNoTemporaryOne) {

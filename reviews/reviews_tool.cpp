@@ -96,13 +96,14 @@ bool open_data(Tool& tool, FileMode mode, DosFile* file) {
   return false;
 }
 
-// The new data file, or the scratch file of an import, could not be made: says why and what
-// came of it; exit_failed.
+// The new data file, or the scratch file of an import, could not be made: says and logs why and
+// what came of it; exit_failed.
 int not_changed(Tool& tool, int error, const std::string& outcome) {
   std::string why = file_failure_detail(error);
   if (why.empty() || why == review_file_name) {
     why = std::string(review_file_name) + ": " + dos_error_text(error);
   }
+  event_log_write(why + "; " + outcome);
   return tool.fail(why + "; " + outcome);
 }
 
@@ -352,10 +353,16 @@ int web_command(Tool& tool, const std::vector<std::string>& args) {
   const ReviewSite site =
       review_site_make(std::string(tool.board), review_web_now(), request.url, std::move(reviews));
   std::vector<std::string> written;
-  if (!review_web_write(request, site, &written, &error)) return tool.fail(error);
+  if (!review_web_write(request, site, &written, &error)) {
+    // Run from cron, where no one reads standard error.
+    event_log_write("web: " + error);
+    return tool.fail(error);
+  }
   tool.out << "Wrote " << site.reviews.size()
            << (site.reviews.size() == 1 ? " review" : " reviews");
-  for (std::size_t i = 0; i < written.size(); ++i) tool.out << (i ? ", " : ": ") << written[i];
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    tool.out << (i ? ", " : ": ") << review_text_printable(written[i]);
+  }
   tool.out << '\n';
   return exit_done;
 }

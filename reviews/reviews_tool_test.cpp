@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pc/event_log.h"
+
+#include "platform/testing/memory_event_log.h"
 #include "platform/testing/memory_file_system.h"
 
 #include "app/review_record.h"
@@ -111,6 +114,29 @@ TEST_F(ReviewsToolTest, NoNewFileMeansNothingChanged) {
   EXPECT_EQ(err_, "sonavex-reviews: sonavex.dat: access denied; nothing imported\n");
   EXPECT_EQ(out_, "");
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
+}
+
+// The same failures, and a web site that cannot be written, in the log too: cron runs the web
+// command, where no one reads standard error.
+TEST_F(ReviewsToolTest, AFailedChangeIsLogged) {
+  MemoryEventLog log;
+  event_log_install(&log);
+  event_log_open("sonavex.log", "sonavex-reviews");
+  put({review("a", "A"), review("b", "B")});
+  files_.refuse_new_files(true);
+  EXPECT_EQ(run({"delete", "1"}), 1);
+  EXPECT_EQ(run({"import", "-"}, review_json_line(review("c", "C")) + "\n"), 1);
+  files_.refuse_new_files(false);
+  files_.make_directory("site");
+  files_.set_space_left(100);
+  EXPECT_EQ(run({"web", "site"}), 1);
+  const std::vector<std::string> expected = {
+      "sonavex.dat: access denied; nothing deleted",
+      "sonavex.dat: access denied; nothing imported",
+      "web: site/index.html: disk full",
+  };
+  EXPECT_EQ(log.lines(), expected);
+  event_log_install(nullptr);
 }
 
 TEST_F(ReviewsToolTest, ExportThenImportGivesBackEveryReview) {

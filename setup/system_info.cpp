@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 #include "platform/pc/program.h"

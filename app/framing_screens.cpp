@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "platform/pc/clock.h"
 #include "platform/pc/events.h"
 
 #include "setup/door_info.h"

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/pc/program.h"
-
 namespace sonavex {
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/event_log.h"
-#include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
 
 #include "app/review_record.h"

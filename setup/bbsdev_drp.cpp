@@ -4,7 +4,6 @@
 #include "setup/bbsdev_drp.h"
 
 #include <array>
-#include <cctype>
 #include <vector>
 
 #include "platform/pc/clock.h"
@@ -262,8 +261,7 @@ std::optional<std::int64_t> bbsdev_utc_time(std::string_view text) {
 }
 
 Charset bbsdev_charset(std::string_view name) {
-  std::string upper;
-  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = text_upper(name);
   if (upper == "IBM437" || upper == "CP437" || upper == "437" || upper == "CSPC8CODEPAGE437") {
     return Charset::cp437;
   }

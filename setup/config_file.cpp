@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include "platform/pc/clock.h"
-#include "platform/pc/crt.h"
 #include "platform/pc/event_log.h"
 #include "platform/pc/fixed_string.h"
-#include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
 
 #include "console/console_utils.h"

@@ -7,7 +7,6 @@
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/crt.h"
-#include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
 
 #include "console/console_utils.h"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/dos_file.h"
 #include "platform/pc/event_log.h"

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/pc/clock.h"
 #include "platform/pc/crt.h"
 #include "platform/pc/events.h"
 
@@ -63,6 +62,17 @@ void show_bbsdev() {
   crt_write_line("Screen......: " + screen);
 }
 
+// The caller's terminal and what the door writes, after the words that name them.
+std::string charset_facts() {
+  std::string text(charset_name(door_info.caller_charset));
+  if (!door_info.caller_charset_source.empty()) {
+    text += " (" + door_info.caller_charset_source.str() + ")";
+  }
+  text += "; output " + std::string(charset_name(door_info.output_charset));
+  if (!door_info.output_source.empty()) text += ", " + door_info.output_source.str();
+  return text;
+}
+
 }  // namespace
 
 void show_system_information() {
@@ -84,23 +94,13 @@ void show_system_information() {
   crt_write_line("Drop Path...: " + door_info.drop_path.str());
   if (door_info.drop_line_given) crt_write_line("Caller line.: " + caller_line_shown());
   if (door_info.bbs_type == bbs_bbsdev && !door_info.bbsdev.version.empty()) show_bbsdev();
-  if (!door_info.output_source.empty()) {
-    std::string summary = system_charset_summary();
-    // "caller's terminal " is what the label says.
-    crt_write_line("Terminal....: " + summary.substr(summary.find("terminal ") + 9));
-  }
+  if (!door_info.output_source.empty()) crt_write_line("Terminal....: " + charset_facts());
   crt_write_line();
   events_delay(250);
 }
 
 std::string system_charset_summary() {
-  std::string text = "caller's terminal " + std::string(charset_name(door_info.caller_charset));
-  if (!door_info.caller_charset_source.empty()) {
-    text += " (" + door_info.caller_charset_source.str() + ")";
-  }
-  text += "; output " + std::string(charset_name(door_info.output_charset));
-  if (!door_info.output_source.empty()) text += ", " + door_info.output_source.str();
-  return text;
+  return "caller's terminal " + charset_facts();
 }
 
 }  // namespace sonavex

@@ -4,25 +4,17 @@
 
 #include "setup/terminal_ini.h"
 
-#include <cctype>
 #include <string>
 
 #include "platform/pc/program.h"
 #include "platform/pc/text_file.h"
 
+#include "console/console_utils.h"
+
 #include "setup/door_info.h"
 #include "setup/drop_readers.h"
 
 namespace sonavex {
-namespace {
-
-std::string upper(std::string_view text) {
-  std::string out;
-  for (char c : text) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
 
 Charset terminal_ini_charset(std::string_view text) {
   std::size_t start = 0;
@@ -34,8 +26,8 @@ Charset terminal_ini_charset(std::string_view text) {
     // key = value, spaces around either; a section header or a comment is no key.
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    if (upper(drop_trim(line.substr(0, equals))) != "CHARS") continue;
-    std::string value = upper(drop_trim(line.substr(equals + 1)));
+    if (text_upper(drop_trim(line.substr(0, equals))) != "CHARS") continue;
+    std::string value = text_upper(drop_trim(line.substr(equals + 1)));
     while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
     if (value == "CP437") return Charset::cp437;
     if (value == "UTF-8") return Charset::utf8;

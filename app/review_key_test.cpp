@@ -126,5 +126,33 @@ TEST(ReviewKeyTest, DoorReadsTheOriginsOfTheImportedReviews) {
   EXPECT_EQ(review_origin_find(other, a), "");
 }
 
+// A board's name in the network.
+TEST(ReviewKeyTest, BoardNames) {
+  for (const char* good :
+       {"21:1/100", "21:1/100.5@fsxnet", "The-Pit", "a", "012345678901234567890123456789"}) {
+    EXPECT_TRUE(review_board_name_good(good)) << good;
+  }
+  for (const char* bad : {"", "The Pit", "a_b", "a\tb", "caf\xc3\xa9",
+                          "0123456789012345678901234567890", "a*", "-\x1b[2J"}) {
+    EXPECT_FALSE(review_board_name_good(bad)) << bad;
+  }
+}
+
+// The door sends an origin to the caller's line: a state written by hand or damaged cannot put
+// an escape sequence or any other word there.
+TEST(ReviewKeyTest, AnOriginThatIsNoBoardsNameIsNone) {
+  const AlbumReview a = review_of("a"), b = review_of("b"), c = review_of("c");
+  const auto line = [](const AlbumReview& r, std::string_view origin) {
+    return "k " + review_key_text(review_key_digest(r), 0) + " p 1 " + std::string(origin) +
+           " 21:1/100\n";
+  };
+  ReviewOrigins origins =
+      review_origins_parse("sonavex-net 1\nboard 21:1/200\n" + line(a, "\x1b]0;owned\x07") +
+                           line(b, std::string(31, 'x')) + line(c, "21:1/100"));
+  EXPECT_EQ(review_origin_find(origins, a), "");
+  EXPECT_EQ(review_origin_find(origins, b), "");
+  EXPECT_EQ(review_origin_find(origins, c), "21:1/100");
+}
+
 }  // namespace
 }  // namespace sonavex

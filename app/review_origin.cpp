@@ -8,6 +8,7 @@ namespace sonavex {
 namespace {
 
 constexpr std::string_view state_first_line = "sonavex-net 1";
+constexpr std::size_t longest_board_name = 30;
 
 // The next word of line from at (up to a blank or the end), at moved past it and its blank.
 std::string_view next_word(std::string_view line, std::size_t& at) {
@@ -18,6 +19,18 @@ std::string_view next_word(std::string_view line, std::size_t& at) {
 }
 
 }  // namespace
+
+bool review_board_name_good(std::string_view name) {
+  if (name.empty() || name.size() > longest_board_name) return false;
+  for (char c : name) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && std::string_view(".:/-@").find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
 
 ReviewOrigins review_origins_parse(std::string_view text) {
   ReviewOrigins origins;
@@ -49,6 +62,9 @@ ReviewOrigins review_origins_parse(std::string_view text) {
     const std::string_view via = next_word(line, at);
     if (via.empty() || at <= line.size()) continue;
     if (status != "p" && status != "i" && status != "x") continue;
+    // A state written by hand or damaged could put anything there, and the door sends the
+    // origin to the caller's line.
+    if (!review_board_name_good(origin)) continue;
     ReviewDigest digest{};
     std::uint64_t occurrence = 0;
     if (!review_key_parse(key, &digest, &occurrence)) continue;

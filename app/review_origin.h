@@ -25,6 +25,10 @@ constexpr std::string_view review_net_state_name = "sonavex.net";
 // The largest state read: some 600,000 reviews. A larger file is no state of the tool's.
 constexpr std::uint64_t review_net_state_limit = std::uint64_t{64} << 20;
 
+// A board's name in the network: 1 to 30 letters, digits and ".:/-@". Only such a name is a
+// review's origin: the door shows it to callers.
+bool review_board_name_good(std::string_view name);
+
 struct ReviewOrigins {
   bool loaded = false;
   std::vector<std::string> boards;                               // the other boards named

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/review_key.h"
+#include "app/review_origin.h"
 
 #include "reviews/review_packet.h"
 
@@ -22,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (packet.reviews.size() + packet.withdrawals.size() > sonavex::review_packet_most_lines) {
     std::abort();
   }
-  if (!sonavex::review_packet_good_name(packet.from)) std::abort();
+  if (!sonavex::review_board_name_good(packet.from)) std::abort();
   std::set<std::string> keys;
   for (const sonavex::PacketReview& review : packet.reviews) {
     sonavex::ReviewDigest digest{};
     std::uint64_t occurrence = 0;
     if (!sonavex::review_key_parse(review.key, &digest, &occurrence)) std::abort();
     if (digest != sonavex::review_key_digest(review.review)) std::abort();
-    if (!sonavex::review_packet_good_name(review.origin)) std::abort();
+    if (!sonavex::review_board_name_good(review.origin)) std::abort();
     for (char c : std::string(review.review.title) + std::string(review.review.entered_by)) {
       if (static_cast<unsigned char>(c) < 32 || c == 127) std::abort();
     }

@@ -174,7 +174,7 @@ bool take_board(Net& net, std::string_view net_name) {
              "); nothing done");
     return false;
   }
-  if (!review_packet_good_name(net_name)) {
+  if (!review_board_name_good(net_name)) {
     net.fail("NETNAME \"" + std::string(net_name) + "\" in sonx.ctl is no board's name (" + rule +
              "); nothing done");
     return false;
@@ -248,7 +248,7 @@ int export_command(Net& net, const std::vector<std::string>& args) {
     if (args[i] == "--to") {
       if (i + 1 == args.size()) return net.usage("--to takes the name of the board in the network");
       to = args[++i];
-      if (!review_packet_good_name(to)) {
+      if (!review_board_name_good(to)) {
         return net.usage("--to " + to + ": no board's name (letters, digits and .:/-@, up to 30)");
       }
     } else if (!dir.empty() || args[i].empty() || args[i][0] == '-') {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "app/review_origin.h"
+
 #include "reviews/review_packet.h"
 
 namespace sonavex {
@@ -91,7 +93,7 @@ bool review_net_state_parse(std::string_view text, NetState* state, std::string*
     const std::vector<std::string_view> words = words_of(line);
     const std::string_view kind = words[0];
     std::uint64_t value = 0;
-    if (kind == "board" && words.size() == 2 && review_packet_good_name(words[1]) && !board) {
+    if (kind == "board" && words.size() == 2 && review_board_name_good(words[1]) && !board) {
       read.board = words[1];
       board = true;
     } else if ((kind == "counter" || kind == "packets") && words.size() == 2 &&
@@ -99,7 +101,7 @@ bool review_net_state_parse(std::string_view text, NetState* state, std::string*
       (kind == "counter" ? read.counter : read.packets) = value;
       (kind == "counter" ? counter : packets) = true;
     } else if (kind == "link" && words.size() == 3 &&
-               (words[1] == net_default_link || review_packet_good_name(words[1])) &&
+               (words[1] == net_default_link || review_board_name_good(words[1])) &&
                number_of(words[2], &value) && !read.links.count(std::string(words[1]))) {
       read.links[std::string(words[1])] = value;
     } else if (kind == "k" && words.size() == 6) {
@@ -107,8 +109,8 @@ bool review_net_state_parse(std::string_view text, NetState* state, std::string*
       NetEntry entry;
       if (!review_key_parse(words[1], &key.first, &key.second)) return fail("not a key");
       if (!status_of(words[2], &entry.status) || !number_of(words[3], &entry.sequence) ||
-          !review_packet_good_name(words[4]) ||
-          (words[5] != "-" && !review_packet_good_name(words[5]))) {
+          !review_board_name_good(words[4]) ||
+          (words[5] != "-" && !review_board_name_good(words[5]))) {
         return fail("not a key's line");
       }
       entry.origin = words[4];

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/review_key.h"
+#include "app/review_origin.h"
 
 #include "reviews/review_fields.h"
 #include "reviews/review_json.h"
@@ -14,7 +15,6 @@ namespace sonavex {
 namespace {
 
 constexpr std::string_view packet_kind = "sonavex-reviews";
-constexpr std::size_t longest_name = 30;
 constexpr std::size_t longest_time = 40;
 
 void append_member(std::string_view name, std::string_view utf8, std::string& line) {
@@ -49,7 +49,7 @@ struct Reader {
   // A board's name from the string member name.
   bool board(const ReviewJsonMember& member, std::string* name) {
     if (member.is_number) return fail("field \"" + member.name + "\" is not a string");
-    if (!review_packet_good_name(member.text)) {
+    if (!review_board_name_good(member.text)) {
       return fail("field \"" + member.name + "\" is no board's name (1 to 30 letters, digits and " +
                   "\".:/-@\"): \"" + review_text_printable(member.text) + "\"");
     }
@@ -195,18 +195,6 @@ bool read_withdrawal(Reader& reader, std::vector<ReviewJsonMember>& members,
 }
 
 }  // namespace
-
-bool review_packet_good_name(std::string_view name) {
-  if (name.empty() || name.size() > longest_name) return false;
-  for (char c : name) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    const bool digit = c >= '0' && c <= '9';
-    if (!letter && !digit && std::string_view(".:/-@").find(c) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string review_packet_text(const ReviewPacket& packet) {
   std::string text = "{";

@@ -30,9 +30,6 @@ constexpr std::size_t review_packet_longest_line = 4096;
 // The extension of a packet's file name (binkd's exec hook matches it).
 constexpr std::string_view review_packet_extension = ".svp";
 
-// A board's name in the network: 1 to 30 letters, digits and ".:/-@".
-bool review_packet_good_name(std::string_view name);
-
 struct PacketReview {
   std::string key;     // review_key_text's, made from the review's content
   std::string origin;  // the board it was written at

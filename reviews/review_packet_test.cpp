@@ -53,16 +53,5 @@ TEST(ReviewPacketTest, WhatOneBoardWritesAnotherReadsBack) {
   EXPECT_EQ(review_key_digest(back.reviews[0].review), review_key_digest(review));
 }
 
-TEST(ReviewPacketTest, BoardNames) {
-  for (const char* good :
-       {"21:1/100", "21:1/100.5@fsxnet", "The-Pit", "a", "012345678901234567890123456789"}) {
-    EXPECT_TRUE(review_packet_good_name(good)) << good;
-  }
-  for (const char* bad : {"", "The Pit", "a_b", "a\tb", "caf\xc3\xa9",
-                          "0123456789012345678901234567890", "a*", "-\x1b[2J"}) {
-    EXPECT_FALSE(review_packet_good_name(bad)) << bad;
-  }
-}
-
 }  // namespace
 }  // namespace sonavex

@@ -88,8 +88,10 @@ std::int64_t caller_keys_due(const CallerKeys& keys) {
 
 namespace {
 
-// Each number of a cursor-position report is held to this many digits.
+// Each number of a cursor-position report is held to this many digits, by the sequence decoder
+// and by cursor_reports_split alike.
 constexpr int report_digits = 4;
+static_assert(caller_sequences_tail == 2 * report_digits + 2, "row ; column R after ESC [");
 
 enum class ReportMatch { partial, whole, none };
 
@@ -249,7 +251,6 @@ std::int64_t caller_sequences_due(const CallerSequences& sequences) {
 
 void cursor_reports_split(std::string_view bytes, std::vector<CursorPosition>& reports,
                           std::string& rest) {
-  constexpr int most_digits = 4;
   std::size_t i = 0;
   while (i < bytes.size()) {
     // ESC [ digits ; digits R, nothing else in between.
@@ -259,7 +260,7 @@ void cursor_reports_split(std::string_view bytes, std::vector<CursorPosition>& r
     if (whole) at += 2;
     for (int part = 0; whole && part < 2; ++part) {
       int digits = 0;
-      while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && digits < most_digits) {
+      while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && digits < report_digits) {
         numbers[part] = numbers[part] * 10 + (bytes[at++] - '0');
         ++digits;
       }

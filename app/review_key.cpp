@@ -96,7 +96,7 @@ ReviewDigest review_key_digest(const AlbumReview& review) {
   return digest;
 }
 
-std::string review_key_hex(const ReviewDigest& digest) {
+std::string review_key_hex(std::span<const std::uint8_t> digest) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string hex;
   for (std::uint8_t byte : digest) {

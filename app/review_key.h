@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,7 @@ std::string review_key_text(const ReviewDigest& digest, std::uint64_t occurrence
 // with a sign or a leading zero, one above 999999).
 bool review_key_parse(std::string_view text, ReviewDigest* digest, std::uint64_t* occurrence);
 
-// The 32 hex digits of a digest.
-std::string review_key_hex(const ReviewDigest& digest);
+// The lower-case hex digits of a digest (32 of a review's, 64 of a whole SHA-256).
+std::string review_key_hex(std::span<const std::uint8_t> digest);
 
 }  // namespace sonavex

@@ -13,20 +13,6 @@ constexpr std::array<std::uint8_t, 16> review_namespace = {
 
 }  // namespace
 
-Sha256 review_digest_sha256(std::string_view bytes) {
-  return review_key_sha256(bytes);
-}
-
-std::string review_digest_hex(const Sha256& digest) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (std::uint8_t byte : digest) {
-    hex.push_back(digits[byte >> 4]);
-    hex.push_back(digits[byte & 15]);
-  }
-  return hex;
-}
-
 std::string review_digest_base64(const Sha256& digest) {
   static constexpr char alphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -47,10 +33,10 @@ std::string review_digest_base64(const Sha256& digest) {
 std::string review_digest_uuid(std::string_view name) {
   std::string input(review_namespace.begin(), review_namespace.end());
   input += name;
-  Sha256 digest = review_digest_sha256(input);
+  Sha256 digest = review_key_sha256(input);
   digest[6] = static_cast<std::uint8_t>((digest[6] & 0x0F) | 0x80);  // version 8
   digest[8] = static_cast<std::uint8_t>((digest[8] & 0x3F) | 0x80);  // variant 10
-  const std::string hex = review_digest_hex(digest);
+  const std::string hex = review_key_hex(digest);
   return "urn:uuid:" + hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
          hex.substr(16, 4) + "-" + hex.substr(20, 12);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Digests of review content: SHA-256 (FIPS 180-4) and the name-based UUID made from it
-// (RFC 9562, version 8 as its appendix B.2 builds one), for ids that stay the same as long as
-// the content does.
+// Digests of review content beside SHA-256 (FIPS 180-4: review_key_sha256, its hex digits
+// review_key_hex): base 64, and the name-based UUID made from it (RFC 9562, version 8 as its
+// appendix B.2 builds one), for ids that stay the same as long as the content does.
 
 #include <array>
 #include <cstdint>
@@ -13,10 +13,6 @@
 
 namespace sonavex {
 
-// The SHA-256 digest of the bytes (review_key_sha256).
-Sha256 review_digest_sha256(std::string_view bytes);
-// The digest as 64 lower-case hex digits.
-std::string review_digest_hex(const Sha256& digest);
 // The digest in base 64 (RFC 4648), as a Content-Security-Policy hash source writes it.
 std::string review_digest_base64(const Sha256& digest);
 

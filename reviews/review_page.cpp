@@ -127,7 +127,7 @@ void append_section(std::string& out, const ReviewSite& site) {
 }
 
 std::string hash_source(std::string_view text) {
-  return "'sha256-" + review_digest_base64(review_digest_sha256(text)) + "'";
+  return "'sha256-" + review_digest_base64(review_key_sha256(text)) + "'";
 }
 
 // Room for the reviews, so the text grows once: about 700 bytes a review.

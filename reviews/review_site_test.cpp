@@ -67,9 +67,9 @@ TEST(ReviewDigestTest, Sha256OfTheStandardsExamplesAndAroundTheBlockEdges) {
        "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(review_digest_hex(review_digest_sha256(c.input)), c.hex) << c.input.size();
+    EXPECT_EQ(review_key_hex(review_key_sha256(c.input)), c.hex) << c.input.size();
   }
-  EXPECT_EQ(review_digest_base64(review_digest_sha256("")),
+  EXPECT_EQ(review_digest_base64(review_key_sha256("")),
             "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=");
 }
 
@@ -171,9 +171,8 @@ TEST(ReviewPageTest, PolicyAllowsTheOwnStyleAndScriptAlone) {
   const std::string script = between(page, "<script>", "</script>");
   EXPECT_EQ(script, review_page_script);
   EXPECT_EQ(policy, "default-src 'none'; img-src data:; style-src 'sha256-" +
-                        review_digest_base64(review_digest_sha256(style)) +
-                        "'; script-src 'sha256-" +
-                        review_digest_base64(review_digest_sha256(script)) +
+                        review_digest_base64(review_key_sha256(style)) + "'; script-src 'sha256-" +
+                        review_digest_base64(review_key_sha256(script)) +
                         "'; base-uri 'none'; form-action 'none'");
   EXPECT_EQ(count_of(page, " style="), 0u);
   EXPECT_EQ(count_of(page, "src=\"http"), 0u);

@@ -152,7 +152,7 @@ bool review_web_replace(const std::string& name, std::string_view text, std::str
   if (code == dos_ok && put != text.size()) code = dos_disk_write_error;
   // On the disk before the name is given to it, so that a crash never leaves an empty page.
   if (code == dos_ok) code = file_system().sync(file.handle());
-  const int closed = file_system().close(file.release());
+  const int closed = file_try_close(file);
   if (code == dos_ok) code = closed;
   if (code == dos_ok) code = file_try_rename(temporary, name);
   if (code == dos_ok) return true;

@@ -210,13 +210,15 @@ void file_sync(DosFile& file) {
 }
 
 void file_close(DosFile& file) {
-  if (!file.is_open()) return;
+  if (file_try_close(file) != dos_ok) file_fail(state.failure.code);
+}
+
+int file_try_close(DosFile& file) {
+  if (!file.is_open()) return dos_ok;
   const std::string name(name_of(file.handle()));
   const int handle = file.release();
   state.names.erase(handle);
-  if (noted(file_system().close(handle), name) != dos_ok) {
-    file_fail(state.failure.code);
-  }
+  return noted(file_system().close(handle), name);
 }
 
 int file_try_create_replacement(DosFile& original, std::string_view name, DosFile* replacement) {

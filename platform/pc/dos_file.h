@@ -146,6 +146,8 @@ void file_lock_named(DosFile& file, std::string_view name, FileMode mode);
 void file_unlock(DosFile& file);
 void file_sync(DosFile& file);
 void file_close(DosFile& file);
+// Closes the file as file_close does, giving the error instead of ending the program.
+int file_try_close(DosFile& file);
 
 // Replacing a whole file in one step, while other programs use it. The replacer holds the
 // original's lock (file_lock_named) from before it reads the original until file_replace has put
